@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The action log: numbered events (codes 99 to 124) and free-text steps, one line each.
+class ActionLog
+{
+public:
+    ActionLog(const QString &path = QString(), int sizeLimitMb = 0);
+
+    void SetPath(const QString &path);
+    QString Path() const { return m_path; }
+    void SetSizeLimit(int megabytes);
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const;
+    void Write(int code, const QString &value = QString());
+    void Write(int code, int value);
+    // A free-text entry (code 0).
+    void Write(const QString &text) { Write(0, text); }
+
+    // The text written after " - Action: " for a code and its value.
+    static QString ActionText(int code, const QString &value);
+    // "[dd-MM-yyyy][hh:mm:ss]" for the given local time.
+    static QString TimePrefix(const QDateTime &when);
+
+private:
+    QString m_path;
+    int m_sizeLimit = 0;
+    bool m_enabled = false;
+};

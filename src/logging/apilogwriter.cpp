@@ -1,0 +1,60 @@
+#include "apilogwriter.h"
+
+#include "settingsprovider.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace {
+
+const QString Masked = QStringLiteral("***");
+
+} // namespace
+
+QString ApiLogWriter::FilePath()
+{
+    return SettingsProvider::Instance()->GetSettings().logLocation + "/restApiLog.log";
+}
+
+QString ApiLogWriter::Entry(const QTime &time, const QString &text)
+{
+    return QString::asprintf("\r\n[%02d:%02d:%02d]", time.hour(), time.minute(), time.second())
+        + " - " + text + "\r\n";
+}
+
+QString ApiLogWriter::Mask(const QString &text)
+{
+    static const QRegularExpression formValue(
+        QStringLiteral("((?:^|[?&\\s])(?:password|Hash_Key|Diary_Password|Screensnap_Password)=)"
+                       "[^&\\s]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression element(
+        QStringLiteral("(<(Hash_Key|password)>)[^<]*(</\\2>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression multipart(
+        QStringLiteral("(name=\"(?:Hash_Key|Screensnap_Password)\"\\r?\\n(?:[^\\r\\n]+\\r?\\n)*\\r?\\n)"
+                       "[^\\r\\n]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression digest(QStringLiteral("\\b[0-9a-f]{32}\\b"));
+
+    QString out = text;
+    out.replace(formValue, "\\1" + Masked);
+    out.replace(element, "\\1" + Masked + "\\3");
+    out.replace(multipart, "\\1" + Masked);
+    // A password digest or hash key standing on its own (a log line naming its value).
+    out.replace(digest, Masked);
+    return out;
+}
+
+void ApiLogWriter::Write(const QString &text)
+{
+    const QString folder = SettingsProvider::Instance()->GetSettings().logLocation;
+    QDir().mkpath(folder);
+    QFile file(folder + "/restApiLog.log");
+    if (!file.open(QIODevice::Append))
+        return;
+    file.write(Entry(QTime::currentTime(), Mask(text)).toLatin1());
+    file.close();
+}

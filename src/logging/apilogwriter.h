@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The API log ("restApiLog.log" in the log folder): one entry per line the API client reports.
+// Secrets never reach the file: passwords, their digests and hash keys are masked first.
+class ApiLogWriter
+{
+public:
+    // Appends one entry to the API log in the folder from the settings.
+    static void Write(const QString &text);
+    // "\r\n[hh:mm:ss] - text\r\n" for the given time.
+    static QString Entry(const QTime &time, const QString &text);
+    // The text with every secret value replaced by "***".
+    static QString Mask(const QString &text);
+    static QString FilePath();
+};

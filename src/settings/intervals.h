@@ -1,0 +1,24 @@
+#pragma once
+
+// Every timer interval of the client, in milliseconds, in one table. For tests only, the
+// environment variable KW_TIME_SCALE (a number > 1) divides all of them; unset, they are exact.
+class Intervals
+{
+public:
+    static constexpr int ScreenshotFirst = 70000;
+    static constexpr int ScreenshotShort = 540000;
+    static constexpr int ScreenshotLong = 660000;
+    static constexpr int StateChecker = 250;
+    static constexpr int RosterRefresh = 60000;
+    static constexpr int WorkingTime = 1000;
+    static constexpr int Avatars = 900000;
+    static constexpr int ActivityPictures = 120000;
+    static constexpr int CaptureEvents = 60000;
+    static constexpr int IdleLimit = 900000;
+    static constexpr int StopReminderDefault = 900000;
+    static constexpr int StopReminder[5] = { 120000, 300000, 600000, 900000, 1800000 };
+
+    // The interval as the program runs it (scaled in tests).
+    static int Scaled(int productMs);
+    static double Scale();
+};

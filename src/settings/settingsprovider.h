@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QObject>
+#include <QRect>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+// The client's persistent per-user settings. Every key is declared once, in the table of
+// settingsprovider.cpp; loading, saving, the first run and the resets are driven by it.
+class SettingsProvider : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct MEMO_ENTRY
+    {
+        QString memo;
+        QString company;
+    };
+
+    // One roster or chat font: family, point size, bold, italic and (where used) colour.
+    struct FONT_SETTINGS
+    {
+        QString name;
+        int size = 0;
+        bool bold = false;
+        bool italic = false;
+        QColor color;
+    };
+
+    enum HOTKEY {
+        HotKeyOpenTeamRoom,
+        HotKeyOpenPreferences,
+        HotKeyOpenMemo,
+        HotKeyStopTrackingTime,
+        HotKeyStartTrackingTime,
+        HotKeyLastSnapshot,
+        HotKeySnapAllDesktop,
+        HotKeySnapActiveWindow,
+        HotKeySnap1Display,
+        HotKeySnap2Display,
+        HotKeySnap3Display,
+        HotKeyCount
+    };
+
+    struct SETTINGS
+    {
+        QRect windowGeometry;
+        int remindMode = 0;
+        QString prevMemo;
+        bool runAtStartup = false;
+        bool signInAtRun = false;
+        bool confirmAtExit = false;
+        bool openTeamRoomOrWorkWithTrackingTime = false;
+        bool setReminderOnStop = false;
+        bool stopWhileComputerIsLocked = false;
+        int stopReminderType = 0;
+        int stopReminderTimeout = 0;
+        int memoReminderType = 0;
+        int memoReminderDelay = 0;
+        bool memoEnterAction = false;
+        bool keepPrevMemo = false;
+        int keepMemoCount = 0;
+        bool enableSnapshots = false;
+        int popupTimeout = 0;
+        int soundMode = 0;
+        QString ownSoundPath;
+        bool startMinimized = false;
+        bool displayWarnings = false;
+        bool setMyChatStatusToPrivateWhenStop = false;
+        bool setMyChatStatusToWorkingAtStart = false;
+        QString logLocation;
+        bool isLimitLogSize = false;
+        int totalLogSize = 0;
+        FONT_SETTINGS groupFont;
+        FONT_SETTINGS userNameActiveFont;
+        FONT_SETTINGS memoActiveFont;
+        FONT_SETTINGS userNameInActiveFont;
+        FONT_SETTINGS memoInActiveFont;
+        QColor groupCursorBackground;
+        QColor groupCursorBorder;
+        QColor userCursorBackground;
+        QColor userCursorBorder;
+        FONT_SETTINGS chatMessagesFont; // colour unused
+        QColor chatRecentIncomingMessagesColor;
+        QColor chatRecentOutgoingMessagesColor;
+        QColor chatIncomingMessagesColor;
+        QColor chatOutgoingMessagesColor;
+        FONT_SETTINGS historyMessagesFont; // colour unused
+        QColor historyIncomingMessage;
+        QColor historyOutgoingMessage;
+        QColor historySelectedMessage;
+        std::array<QString, HotKeyCount> hotKeys;
+        QDate updateDate;
+    };
+
+    // Where the service lives; read from the "/service/..." keys, never written by the client.
+    struct SERVICE_SETTINGS
+    {
+        QString apiUrl;
+        QString webUrl;
+        QString chatHost;
+        int chatPort = 5222;
+        QString caCertificates;
+    };
+
+    static SettingsProvider *Instance();
+
+    SETTINGS GetSettings();
+    void SaveSettings(const SETTINGS &settings);
+    void SetValue(const QString &key, const QVariant &value);
+    QVariant Value(const QString &key, const QVariant &defaultValue = QVariant());
+    void SaveWindowGeometry(const QRect &rect);
+    void SetUpdateDate(const QDate &date);
+    void ResetAllSettings();
+    void ResetAppearance();
+    void ResetHotKeys();
+
+    bool IsRunAtStartup();
+    void SetRunAtStartup(const QString &valueName, const QString &path);
+    void RemoveRunAtStartup(const QString &valueName);
+
+    SERVICE_SETTINGS GetServiceSettings();
+
+    static QString ReadTextFile(const QString &path);
+    static void ApplyStyleSheet(QWidget *widget, const QString &path);
+
+    // The settings keys of the eleven hot keys, in HOTKEY order.
+    static QStringList HotKeyKeys();
+    // The per-user application data folder (default log folder).
+    static QString DefaultLogLocation();
+
+    static const char *const RunValueName;
+
+    // Drops the store handle so the next use re-opens the file (tests simulate a restart).
+    void Reload();
+
+private:
+    SettingsProvider();
+    QSettings &Store();
+
+    QStringList m_prevMemos;
+    QList<MEMO_ENTRY> m_memoHistory;
+    std::unique_ptr<QSettings> m_settings;
+    SETTINGS m_cached;
+};
