@@ -1,0 +1,191 @@
+#include "actionlog.h"
+#include "apilogwriter.h"
+#include "settingsprovider.h"
+#include "testmain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+class TestLogs : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString LogPath() const { return m_dir.path() + "/logs/Kestrelworkshop Client.log"; }
+
+    static QByteArray ReadAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Everything after the "[dd-MM-yyyy][hh:mm:ss]" prefix of each line.
+    static QByteArray StripPrefixes(QByteArray text)
+    {
+        static const QRegularExpression prefix(
+            "\\[\\d\\d-\\d\\d-\\d{4}\\]\\[\\d\\d:\\d\\d:\\d\\d\\]");
+        return QString::fromLatin1(text).replace(prefix, "[T]").toLatin1();
+    }
+
+private slots:
+    void init() { QFile::remove(LogPath()); }
+
+    void timePrefix()
+    {
+        const QDateTime when(QDate(2024, 3, 5), QTime(9, 7, 3));
+        QCOMPARE(ActionLog::TimePrefix(when), QString("[05-03-2024][09:07:03]"));
+    }
+
+    void actionTexts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("started") << 99 << "" << "Application started Platform: Linux\r\n";
+        QTest::newRow("quit") << 100 << "x" << "Application quit";
+        QTest::newRow("signed in") << 101 << "ann" << "Signed in: ann";
+        QTest::newRow("sign-in error") << 103 << "bob" << "Sign-in error! Login name: bob";
+        QTest::newRow("groups") << 110 << "4" << "Get groups. Total groups: 4";
+        QTest::newRow("users") << 111 << "12" << "Get users. Total users: 12";
+        QTest::newRow("memo") << 114 << "" << "Memo dialog was opened";
+        QTest::newRow("status") << 115 << "BUSY" << "User status was changed: BUSY";
+        QTest::newRow("roster") << 121 << "" << "Roster is recieved";
+        QTest::newRow("upload") << 124 << "" << "Upload user screenshot";
+        QTest::newRow("free text") << 0 << "Show exit confirm" << "Show exit confirm";
+        QTest::newRow("unknown code") << 7 << "note" << "note";
+    }
+    void actionTexts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        QCOMPARE(ActionLog::ActionText(code, value), text);
+    }
+
+    void linesAndFolderCreation()
+    {
+        ActionLog log;
+        log.SetPath(LogPath());
+        log.SetEnabled(true);
+        log.Write(99);
+        log.Write(110, 4);
+        log.Write("Show exit confirm");
+        QCOMPARE(StripPrefixes(ReadAll(LogPath())),
+                 QByteArray("[T] - Action: Application started Platform: Linux\r\n\r\n"
+                            "[T] - Action: Get groups. Total groups: 4\r\n"
+                            "[T] - Action: Show exit confirm\r\n"));
+    }
+
+    void pathRules()
+    {
+        ActionLog log;
+        log.SetPath("no-separator.log");
+        QVERIFY(log.Path().isEmpty());
+        log.SetPath(m_dir.path());
+        QCOMPARE(log.Path(), m_dir.path());
+        log.SetPath(LogPath());
+        QCOMPARE(log.Path(), LogPath());
+        log.SetPath("plain");
+        QCOMPARE(log.Path(), LogPath());
+        ActionLog withoutPath;
+        QVERIFY(!withoutPath.IsEnabled());
+        ActionLog constructed(LogPath(), 3);
+        QVERIFY(constructed.IsEnabled());
+    }
+
+    void disabledDropsEntries()
+    {
+        ActionLog log(LogPath(), 0);
+        log.SetEnabled(false);
+        log.Write(100);
+        QVERIFY(!QFile::exists(LogPath()));
+        log.SetEnabled(true);
+        log.Write(100);
+        QCOMPARE(StripPrefixes(ReadAll(LogPath())), QByteArray("[T] - Action: Application quit\r\n"));
+    }
+
+    void sizeLimitBoundary_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("exactly the limit") << 1048576 << false;
+        QTest::newRow("one byte over") << 1048577 << true;
+    }
+    void sizeLimitBoundary()
+    {
+        QFETCH(int, existing);
+        QFETCH(bool, emptied);
+        ActionLog log(LogPath(), 1);
+        {
+            QFile f(LogPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(existing, 'x'));
+        }
+        log.Write(102);
+        const qint64 line = QByteArray("[05-03-2024][09:07:03] - Action: Signed out\r\n").size();
+        QCOMPARE(QFileInfo(LogPath()).size(), emptied ? line : existing + line);
+    }
+
+    void noLimitWithZero()
+    {
+        ActionLog log(LogPath(), 0);
+        {
+            QFile f(LogPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(2 * 1048576, 'x'));
+        }
+        log.Write(102);
+        QVERIFY(QFileInfo(LogPath()).size() > 2 * 1048576);
+    }
+
+    void apiLogEntry()
+    {
+        QCOMPARE(ApiLogWriter::Entry(QTime(9, 7, 3), "Send request"),
+                 QString("\r\n[09:07:03] - Send request\r\n"));
+    }
+
+    void apiLogMasks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("login body") << "Post: login=ann&password=0cc175b9c0f1b6a831c399e269772661"
+                                    << "Post: login=ann&password=***";
+        QTest::newRow("query hash key")
+            << "GET https://h/kwd/rooms/?Hash_Key=abc123&Room_ID=4"
+            << "GET https://h/kwd/rooms/?Hash_Key=***&Room_ID=4";
+        QTest::newRow("answer element")
+            << "<answer><Member_ID>5</Member_ID><Hash_Key>s3cr3t</Hash_Key></answer>"
+            << "<answer><Member_ID>5</Member_ID><Hash_Key>***</Hash_Key></answer>";
+        QTest::newRow("multipart part")
+            << "--7db288ed04bc\r\nContent-Disposition: form-data; name=\"Hash_Key\"\r\n\r\nk3y\r\n"
+               "--7db288ed04bc\r\n"
+            << "--7db288ed04bc\r\nContent-Disposition: form-data; name=\"Hash_Key\"\r\n\r\n***\r\n"
+               "--7db288ed04bc\r\n";
+        QTest::newRow("bare digest")
+            << "digest 0cc175b9c0f1b6a831c399e269772661 computed" << "digest *** computed";
+        QTest::newRow("nothing secret") << "CurrentState: GetTeamsState" << "CurrentState: GetTeamsState";
+    }
+    void apiLogMasks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(ApiLogWriter::Mask(text), masked);
+    }
+
+    void apiLogWritesToLogFolder()
+    {
+        SettingsProvider::Instance()->GetSettings();
+        SettingsProvider::Instance()->SetValue("/logging/LogLocation", m_dir.path() + "/api");
+        ApiLogWriter::Write("Hash_Key=abc");
+        ApiLogWriter::Write("second");
+        const QByteArray text = ReadAll(m_dir.path() + "/api/restApiLog.log");
+        static const QRegularExpression shape(
+            "^\\r\\n\\[\\d\\d:\\d\\d:\\d\\d\\] - Hash_Key=\\*\\*\\*\\r\\n"
+            "\\r\\n\\[\\d\\d:\\d\\d:\\d\\d\\] - second\\r\\n$");
+        QVERIFY2(shape.match(QString::fromLatin1(text)).hasMatch(), text.constData());
+    }
+};
+
+KW_TEST_MAIN(TestLogs)
+#include "tst_logs.moc"
