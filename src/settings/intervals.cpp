@@ -5,6 +5,7 @@
 #include <cmath>
 
 constexpr int Intervals::StopReminder[5];
+constexpr int Intervals::MemoRemind[4];
 
 double Intervals::Scale()
 {

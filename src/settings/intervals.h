@@ -17,6 +17,15 @@ public:
     static constexpr int IdleLimit = 900000;
     static constexpr int StopReminderDefault = 900000;
     static constexpr int StopReminder[5] = { 120000, 300000, 600000, 900000, 1800000 };
+    // Notification popup: countdown tick, the animation step of the screenshot and message
+    // popups, the step value of the memo popup (3 x value ms per step) and how long the strip
+    // stays while the preview is open.
+    static constexpr int PopupTick = 1000;
+    static constexpr int PopupStep = 10;
+    static constexpr int PopupMemoStepValue = 15;
+    static constexpr int PopupPreviewLive = 12000;
+    // The memo dialog's reminder delays ("in 15 minutes" .. "in 2 hours").
+    static constexpr int MemoRemind[4] = { 900000, 1800000, 3600000, 7200000 };
 
     // The interval as the program runs it (scaled in tests).
     static int Scaled(int productMs);

@@ -1,10 +1,13 @@
 #include "settingsprovider.h"
 
+#include "rsacrypt.h"
 #include "runatstartup.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -270,6 +273,7 @@ SettingsProvider::SETTINGS SettingsProvider::GetSettings()
     s.updateDate = store.value("/update/date", QDate()).toDate();
 
     m_cached = s;
+    GetPreviousMemos();
 
     if (store.value("IS_FIRST_RUN", true).toBool()) {
         store.setValue("IS_FIRST_RUN", false);
@@ -385,6 +389,81 @@ SettingsProvider::SERVICE_SETTINGS SettingsProvider::GetServiceSettings()
     return s;
 }
 
+QString SettingsProvider::KeyFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/keys";
+}
+
+namespace {
+
+const QFileDevice::Permissions OwnerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool WritePrivateFile(const QString &path, const QByteArray &data,
+                      QFileDevice::Permissions permissions)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.setPermissions(permissions);
+    const bool ok = file.write(data) == data.size();
+    file.close();
+    return ok;
+}
+
+// The per-user key pair, made when it does not exist yet.
+bool EnsureKeyPair(const QString &publicPath, const QString &privatePath)
+{
+    if (QFile::exists(publicPath) && QFile::exists(privatePath))
+        return true;
+    const QString folder = QFileInfo(publicPath).absolutePath();
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile::setPermissions(folder, OwnerOnlyFolder);
+    QByteArray publicPem, privatePem;
+    if (!RsaCrypt::GenerateKeyPair(512, &publicPem, &privatePem))
+        return false;
+    return WritePrivateFile(privatePath, privatePem, OwnerOnlyFile)
+        && WritePrivateFile(publicPath, publicPem, OwnerOnlyFile | QFileDevice::ReadGroup
+                                | QFileDevice::ReadOther);
+}
+
+} // namespace
+
+void SettingsProvider::SaveCredentials(const QString &loginName, const QString &password)
+{
+    const QString publicPath = KeyFolder() + "/publicKey.pem";
+    const QString privatePath = KeyFolder() + "/privateKey.pem";
+    QByteArray stored;
+    if (EnsureKeyPair(publicPath, privatePath)) {
+        RsaCrypt crypt(password.toLatin1(), QString(), QString());
+        crypt.LoadPrivateKey(privatePath);
+        crypt.LoadPublicKey(publicPath);
+        // A password longer than one block holds is not stored: the next start asks for it.
+        if (password.toLatin1().size() <= RsaCrypt::MaxPlainSize(crypt.GetPublicKey()))
+            stored = crypt.Encrypt();
+    }
+    Store().setValue("/security/password", QString::fromLatin1(stored));
+    Store().setValue("/security/loginName", loginName);
+    Store().sync();
+}
+
+QStringList SettingsProvider::GetCredentials()
+{
+    QString password;
+    const QString stored = Store().value("/security/password", QString()).toString();
+    if (!stored.isEmpty()) {
+        RsaCrypt crypt;
+        crypt.LoadPublicKey(KeyFolder() + "/publicKey.pem");
+        crypt.LoadPrivateKey(KeyFolder() + "/privateKey.pem");
+        crypt.SetData(stored.toLatin1());
+        password = crypt.Decrypt();
+    }
+    const QString login = Store().value("/security/loginName", QString()).toString();
+    return { login, password };
+}
+
 QString SettingsProvider::ReadTextFile(const QString &path)
 {
     QFile file(path);
@@ -400,4 +479,114 @@ void SettingsProvider::ApplyStyleSheet(QWidget *widget, const QString &path)
 {
     if (widget)
         widget->setStyleSheet(ReadTextFile(path));
+}
+
+// ---- Memo history ----
+
+namespace {
+
+const QChar MemoSeparator(0x09); // between memo text and company
+const QChar EntryEnd(0x0C); // after every entry
+
+// TAB and FORM FEED cannot be stored inside an entry: they become spaces.
+QString HistoryText(QString text)
+{
+    text.replace(MemoSeparator, QLatin1Char(' '));
+    text.replace(EntryEnd, QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+QStringList SettingsProvider::GetPreviousMemos()
+{
+    m_prevMemos = m_cached.prevMemo.split(EntryEnd, Qt::SkipEmptyParts);
+    return m_prevMemos;
+}
+
+QList<SettingsProvider::MEMO_ENTRY> SettingsProvider::GetMemoHistory()
+{
+    GetSettings();
+    m_memoHistory.clear();
+    for (const QString &piece : qAsConst(m_prevMemos)) {
+        const int tab = piece.indexOf(MemoSeparator);
+        if (tab < 0)
+            m_memoHistory.append({ piece, piece });
+        else
+            m_memoHistory.append({ piece.left(tab), piece.mid(tab + 1) });
+    }
+    return m_memoHistory;
+}
+
+QList<SettingsProvider::MEMO_ENTRY> SettingsProvider::GetCompanyMemos(const QString &company)
+{
+    QList<MEMO_ENTRY> result;
+    const QList<MEMO_ENTRY> history = GetMemoHistory();
+    for (const MEMO_ENTRY &entry : history) {
+        if (entry.company == company)
+            result.append(entry);
+    }
+    return result;
+}
+
+int SettingsProvider::FindCompanyMemo(const QString &company, const QString &memo)
+{
+    const QList<MEMO_ENTRY> memos = GetCompanyMemos(company);
+    for (int i = 0; i < memos.size(); ++i) {
+        if (memos[i].memo == memo)
+            return i;
+    }
+    return -1;
+}
+
+SettingsProvider::MEMO_ENTRY SettingsProvider::GetCompanyMemo(const QString &company, int n)
+{
+    const QList<MEMO_ENTRY> memos = GetCompanyMemos(company);
+    if (n < 0 || n >= memos.size())
+        return MEMO_ENTRY();
+    return memos[n];
+}
+
+int SettingsProvider::FindMemo(const QString &company, const QString &memo)
+{
+    const QList<MEMO_ENTRY> history = GetMemoHistory();
+    for (int i = 0; i < history.size(); ++i) {
+        if (history[i].company == company && history[i].memo == memo)
+            return i;
+    }
+    return -1;
+}
+
+void SettingsProvider::SwapMemos(int i, int j)
+{
+    GetMemoHistory();
+    if (i < 0 || j < 0 || i >= m_memoHistory.size() || j >= m_memoHistory.size())
+        return;
+    m_memoHistory.swapItemsAt(i, j);
+}
+
+void SettingsProvider::AddMemo(const QString &memoText, const QString &companyName, int keepCount)
+{
+    const QString memo = HistoryText(memoText);
+    const QString company = HistoryText(companyName);
+    GetMemoHistory();
+    if (FindCompanyMemo(company, memo) == -1) {
+        if (!m_memoHistory.isEmpty() && m_memoHistory.size() >= keepCount)
+            m_memoHistory.removeFirst();
+        m_memoHistory.append({ memo, company });
+        WriteMemoHistory(m_memoHistory);
+        return;
+    }
+    const int p = FindMemo(company, memo);
+    if (p >= 0)
+        SwapMemos(p, m_memoHistory.size() - 1);
+    WriteMemoHistory(m_memoHistory);
+}
+
+void SettingsProvider::WriteMemoHistory(const QList<MEMO_ENTRY> &list)
+{
+    QString text;
+    for (const MEMO_ENTRY &entry : list)
+        text += HistoryText(entry.memo) + MemoSeparator + HistoryText(entry.company) + EntryEnd;
+    SetValue("PREV_MEMO", text);
 }

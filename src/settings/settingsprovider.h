@@ -132,6 +132,12 @@ public:
 
     SERVICE_SETTINGS GetServiceSettings();
 
+    // Stored credentials: the login name in clear, the password RSA-encrypted with the per-user
+    // key pair (made on first need in the private key folder).
+    void SaveCredentials(const QString &loginName, const QString &password);
+    QStringList GetCredentials();
+    static QString KeyFolder();
+
     static QString ReadTextFile(const QString &path);
     static void ApplyStyleSheet(QWidget *widget, const QString &path);
 
@@ -153,4 +159,17 @@ private:
     QList<MEMO_ENTRY> m_memoHistory;
     std::unique_ptr<QSettings> m_settings;
     SETTINGS m_cached;
+
+public:
+    // Memo history: "PREV_MEMO" holds entries of memo text, TAB, company name and FORM FEED,
+    // oldest first. All but GetPreviousMemos re-read the settings first.
+    QStringList GetPreviousMemos(); // raw entries of the last GetSettings call
+    QList<MEMO_ENTRY> GetMemoHistory();
+    QList<MEMO_ENTRY> GetCompanyMemos(const QString &company);
+    int FindCompanyMemo(const QString &company, const QString &memo);
+    MEMO_ENTRY GetCompanyMemo(const QString &company, int n);
+    int FindMemo(const QString &company, const QString &memo);
+    void SwapMemos(int i, int j);
+    void AddMemo(const QString &memo, const QString &company, int keepCount);
+    void WriteMemoHistory(const QList<MEMO_ENTRY> &list);
 };
