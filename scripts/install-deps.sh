@@ -10,7 +10,7 @@ PACKAGES=(
     xvfb xauth xdotool x11-utils imagemagick
     dbus python3-dbusmock
     prosody
-    qt5-image-formats-plugins fonts-dejavu-core fonts-noto-core
+    qt5-image-formats-plugins fonts-dejavu-core fonts-noto-core librsvg2-bin
 )
 
 missing=()
