@@ -1,0 +1,1183 @@
+#include "restapi.h"
+
+#include "apifields.h"
+#include "apilogwriter.h"
+#include "settingsprovider.h"
+#include "xmlanswerreader.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkConfigurationManager>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+Q_LOGGING_CATEGORY(lcApi, "kw.api")
+
+namespace {
+
+// The request attribute that carries the state; a request without it reads as NoState.
+const QNetworkRequest::Attribute StateAttribute = QNetworkRequest::User;
+
+const char AcceptValue[] = "Mozilla/5.0 (Windows NT 5.1; rv:5.0) Gecko/20100101 Firefox/5.0";
+const char CookieValue[] = "\tkw_visit=1; kw_client=teamroom";
+
+RestAPI::OnlineTest &OnlineTestOverride()
+{
+    static RestAPI::OnlineTest test;
+    return test;
+}
+
+const QList<QSslCertificate> &SystemCaCertificates()
+{
+    static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
+    return certificates;
+}
+
+// The system's authorities plus those of the "/service/CaCertificates" file.
+QSslConfiguration TlsConfiguration()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> trusted = SystemCaCertificates();
+    const QString extra = SettingsProvider::Instance()->GetServiceSettings().caCertificates;
+    if (!extra.isEmpty()) {
+        const QList<QSslCertificate> added = QSslCertificate::fromPath(extra, QSsl::Pem);
+        if (added.isEmpty())
+            qCWarning(lcApi) << "no certificate could be read from" << extra;
+        trusted += added;
+    }
+    config.setCaCertificates(trusted);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return config;
+}
+
+// The text after the last "." of the URL's path.
+QString PathSuffix(const QUrl &url)
+{
+    const QString path = url.path();
+    const int dot = path.lastIndexOf('.');
+    return dot < 0 ? QString() : path.mid(dot + 1);
+}
+
+QPixmap DecodePng(const QByteArray &body)
+{
+    QPixmap picture;
+    picture.loadFromData(body, "PNG");
+    return picture;
+}
+
+void RegisterMetaTypes()
+{
+    static const bool registered = [] {
+        qRegisterMetaType<RestAPI::ApiState>("RestAPI::ApiState");
+        qRegisterMetaType<RestAPI::SecurityUserInfo>("RestAPI::SecurityUserInfo");
+        qRegisterMetaType<RestAPI::UpdateInfo>("RestAPI::UpdateInfo");
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+} // namespace
+
+RestAPI::RestAPI(QString login, QString password, QObject *parent)
+    : QObject(parent)
+{
+    RegisterMetaTypes();
+    m_login = login;
+    m_password = password;
+    m_manager = new QNetworkAccessManager(this);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &RestAPI::OnRequestFinished);
+    connect(m_manager, &QNetworkAccessManager::sslErrors, this, &RestAPI::OnSslErrors);
+    m_manager->setProxy(m_proxy);
+    FillEndpoints();
+    SetLoginData(login, password);
+}
+
+RestAPI::~RestAPI()
+{
+    AbortLookup(m_avatarLookup);
+    AbortLookup(m_snapshotLookup);
+    AbortLookup(m_toolLookup);
+}
+
+void RestAPI::FillEndpoints()
+{
+    QString base = SettingsProvider::Instance()->GetServiceSettings().apiUrl.trimmed();
+    while (base.endsWith('/'))
+        base.chop(1);
+    const struct
+    {
+        EndpointRow row;
+        const char *path;
+        const char *params;
+    } table[] = {
+        { RowLogin, "/kwd/:var", "login=%1&password=%2" },
+        { RowTeams, "/kwd/rooms/:var", "Hash_Key=%1" },
+        { RowMembers, "/kwd/room_members/:var", "Hash_Key=%1&Room_ID=%2" },
+        { RowDiaries, "/kwd/diaries/:var", "" },
+        { RowScreensnaps, "/kwd/screensnaps/:var", "" },
+        { RowUpdates, "/kwd/updates/:var", "Update_OS=%1" },
+        { RowAboutUs, "/kwd/about/us/:var", "" },
+        { RowAbout, "/kwd/about/:var", "" },
+        { RowOnline, "/kwd/online/:var", "Hash_Key=%1&User_ChatStatus=%2" },
+        { RowWork, "/kwd/work/:var",
+            "Hash_Key=%1&User_TeamRoomID=%2&User_Time=%3&User_MacAddress=%4&Action_Type=%5" },
+    };
+    for (const auto &entry : table) {
+        m_endpoints[entry.row].url = QUrl(base + QLatin1String(entry.path));
+        m_endpoints[entry.row].params = QLatin1String(entry.params);
+    }
+}
+
+// ---- helpers ---------------------------------------------------------------------------------
+
+void RestAPI::AddFormPart(QByteArray &body, const QByteArray &boundary,
+    const QByteArray &disposition, const QString &name, const QByteArray &data, bool isLast,
+    bool isFile)
+{
+    body += "--" + boundary + "\r\n";
+    body += "Content-Disposition: " + disposition + "; name=\"" + name.toLatin1();
+    if (isFile)
+        body += QByteArray("\"; filename=\"") + ApiFields::UploadFileName + "\"\r\n\r\n";
+    else
+        body += "\"\r\n\r\n";
+    body += data;
+    body += "\r\n";
+    if (isLast)
+        body += "--" + boundary + "--\r\n";
+}
+
+QString RestAPI::PermissionName(int permission)
+{
+    switch (permission) {
+    case 0:
+        return QLatin1String(ApiFields::PermissionPublic);
+    case 1:
+        return QLatin1String(ApiFields::PermissionTeam);
+    case 2:
+        return QLatin1String(ApiFields::PermissionPassword);
+    default:
+        return QString();
+    }
+}
+
+QString RestAPI::ChatStatusText(RosterManager::STATUS status)
+{
+    switch (status) {
+    case RosterManager::STATUS_ONLINE_TRACKING:
+    case RosterManager::STATUS_ONLINE:
+        return QLatin1String(ApiFields::ChatOnline);
+    case RosterManager::STATUS_DND_TRACKING:
+    case RosterManager::STATUS_DND:
+        return QLatin1String(ApiFields::ChatDoNotDisturb);
+    case RosterManager::STATUS_OFFLINE:
+        return QLatin1String(ApiFields::ChatOffline);
+    default:
+        return QString();
+    }
+}
+
+QString RestAPI::EncodeValue(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value.toLatin1()));
+}
+
+QString RestAPI::FillTemplate(const QString &templ, const QStringList &values)
+{
+    QString out;
+    out.reserve(templ.size() + 64);
+    for (int i = 0; i < templ.size(); ++i) {
+        const QChar c = templ.at(i);
+        if (c == '%' && i + 1 < templ.size() && templ.at(i + 1).isDigit()) {
+            const int n = templ.at(i + 1).digitValue();
+            if (n >= 1 && n <= values.size()) {
+                out += EncodeValue(values.at(n - 1));
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString RestAPI::PasswordDigest(const QString &password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
+QString RestAPI::MacAddress()
+{
+    // The loopback interface reports an all-zero address, which names no machine.
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : interfaces) {
+        if (iface.flags() & QNetworkInterface::IsLoopBack)
+            continue;
+        const QString address = iface.hardwareAddress();
+        if (!address.isEmpty() && address != QLatin1String("00:00:00:00:00:00"))
+            return address;
+    }
+    return QString();
+}
+
+QString RestAPI::TimeText(const QTime &time)
+{
+    return time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString RestAPI::BodyText(const QByteArray &body)
+{
+    const int zero = body.indexOf('\0');
+    return QString::fromLatin1(zero < 0 ? body : body.left(zero));
+}
+
+QList<QPair<QByteArray, QByteArray>> RestAPI::MultipartHeaders(
+    const QUrl &url, const QByteArray &boundary, int bodySize)
+{
+    QByteArray host = url.host().toLatin1();
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+    return {
+        { "Content-Type", "multipart/form-data; boundary=" + boundary },
+        { "Content-Length", QByteArray::number(bodySize) },
+        { "Host", host },
+        { "Accept", AcceptValue },
+        { "Connection", "keep-alive" },
+        { "Cookie", CookieValue },
+    };
+}
+
+void RestAPI::SetOnlineTest(OnlineTest test)
+{
+    OnlineTestOverride() = std::move(test);
+}
+
+bool RestAPI::IsOnline() const
+{
+    if (OnlineTestOverride())
+        return OnlineTestOverride()();
+    // A service on this machine is reachable without any network interface being up.
+    const QString host = m_endpoints[RowLogin].url.host();
+    if (host == QLatin1String("localhost") || QHostAddress(host).isLoopback())
+        return true;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QNetworkConfigurationManager manager;
+    return manager.isOnline();
+    QT_WARNING_POP
+}
+
+void RestAPI::Log(const QString &text)
+{
+    QString line = ApiLogWriter::Mask(text);
+    if (!m_hashKey.isEmpty())
+        line.replace(m_hashKey, QLatin1String("***"));
+    if (!m_passwordHash.isEmpty())
+        line.replace(m_passwordHash, QLatin1String("***"));
+    emit NetworkManagerLogSignal(line);
+}
+
+// ---- request primitives ----------------------------------------------------------------------
+
+QNetworkRequest RestAPI::MakeRequest(ApiState state, const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    if (state != NoState)
+        request.setAttribute(StateAttribute, int(state));
+    request.setSslConfiguration(TlsConfiguration());
+    return request;
+}
+
+bool RestAPI::CheckOnline()
+{
+    if (IsOnline())
+        return true;
+    emit ApiDataError(NetworkErrorState, 0);
+    return false;
+}
+
+void RestAPI::PostForm(ApiState state, const QUrl &url, const QString &query)
+{
+    if (!CheckOnline())
+        return;
+    QByteArray body = query.toLatin1();
+    const int zero = body.indexOf('\0');
+    if (zero >= 0)
+        body.truncate(zero);
+    m_lastBody = body;
+    QNetworkRequest request = MakeRequest(state, url);
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    m_manager->post(request, body);
+    Log(QString("Post query: %1?%2").arg(url.toString(), query));
+}
+
+void RestAPI::Get(ApiState state, const QString &url, const QString &params)
+{
+    if (!CheckOnline())
+        return;
+    const QString full = params.isEmpty() ? url : url + '?' + params;
+    m_manager->get(MakeRequest(state, QUrl(full, QUrl::TolerantMode)));
+    Log(QString("Get query url: %1").arg(url));
+    Log(QString("Param:%1").arg(params));
+}
+
+void RestAPI::PostMultipart(
+    ApiState state, const QUrl &url, const QByteArray &boundary, const QByteArray &body)
+{
+    if (!CheckOnline())
+        return;
+    m_lastBody = body;
+    QNetworkRequest request = MakeRequest(state, url);
+    for (const auto &header : MultipartHeaders(url, boundary, body.size())) {
+        if (header.first == "Content-Type")
+            request.setHeader(QNetworkRequest::ContentTypeHeader, header.second);
+        else
+            request.setRawHeader(header.first, header.second);
+    }
+    m_manager->post(request, body);
+    Log(QString("Post query: %1?%2").arg(url.toString(), BodyText(body)));
+}
+
+// ---- requests --------------------------------------------------------------------------------
+
+void RestAPI::ResetUser()
+{
+    m_memberId = 0;
+    m_hashKey.clear();
+    m_profilePictureUrl = QUrl();
+    m_activityPictureUrl = QUrl();
+    m_chatStatus.clear();
+    m_fullName.clear();
+    m_lastWork.clear();
+    m_userName.clear();
+}
+
+void RestAPI::Login()
+{
+    ResetUser();
+    m_loggedIn = false;
+    const Endpoint &e = m_endpoints[RowLogin];
+    PostForm(LoginState, e.url, FillTemplate(e.params, { m_login, m_passwordHash }));
+}
+
+void RestAPI::GetTeams()
+{
+    if (!m_loggedIn) {
+        emit ApiDataError(LoginState, 0);
+        return;
+    }
+    m_roster.Clear();
+    m_avatars.clear();
+    m_snapshots.clear();
+    AbortLookup(m_avatarLookup);
+    AbortLookup(m_snapshotLookup);
+    const Endpoint &e = m_endpoints[RowTeams];
+    Get(GetTeamsState, e.url.toString(), FillTemplate(e.params, { m_hashKey }));
+}
+
+void RestAPI::GetUsers(int teamId)
+{
+    m_currentTeamId = teamId;
+    const Endpoint &e = m_endpoints[RowMembers];
+    Get(GetUsersState, e.url.toString(),
+        FillTemplate(e.params, { m_hashKey, QString::number(teamId) }));
+}
+
+void RestAPI::UploadScreenshot(QString title, QString activeWindow, int keyStrokes, int mouseClicks,
+    QString machineDetails, QByteArray pngImage, int teamRoomId, QTime timer)
+{
+    if (!m_loggedIn) {
+        emit ApiDataError(ScreenshotUpload, 0);
+        return;
+    }
+    using namespace ApiFields;
+    const QByteArray boundary(Boundary);
+    const QByteArray form(FormDisposition);
+    QByteArray body;
+    AddFormPart(body, boundary, form, HashKey, m_hashKey.toLatin1(), false, false);
+    AddFormPart(body, boundary, form, DiaryActiveWindow, activeWindow.toLatin1(), false, false);
+    AddFormPart(
+        body, boundary, form, DiaryKeyStrokes, QByteArray::number(keyStrokes), false, false);
+    AddFormPart(body, boundary, form, DiaryMachineDetails, machineDetails.toLatin1(), false, false);
+    AddFormPart(
+        body, boundary, form, DiaryMouseClicks, QByteArray::number(mouseClicks), false, false);
+    AddFormPart(body, boundary, form, DiaryTitle, title.toLatin1(), false, false);
+    AddFormPart(
+        body, boundary, form, DiaryTeamRoomId, QByteArray::number(teamRoomId), false, false);
+    AddFormPart(body, boundary, form, DiaryTimer, TimeText(timer).toLatin1(), false, false);
+    AddFormPart(body, boundary, ImageDisposition, DiaryImage, pngImage, true, true);
+    PostMultipart(ScreenshotUpload, m_endpoints[RowDiaries].url, boundary, body);
+}
+
+void RestAPI::UploadScreensnap(QString title, QString activeWindow, int keyStrokes, int mouseClicks,
+    QString machineDetails, QByteArray image, int teamRoomId, QString description, int permission,
+    QString password)
+{
+    if (!m_loggedIn) {
+        emit ApiDataError(ScreensnapUpload, 0);
+        return;
+    }
+    using namespace ApiFields;
+    const QByteArray boundary(Boundary);
+    const QByteArray form(FormDisposition);
+    QByteArray body;
+    AddFormPart(body, boundary, form, HashKey, m_hashKey.toLatin1(), false, false);
+    AddFormPart(body, boundary, form, SnapActiveWindow, activeWindow.toLatin1(), false, false);
+    AddFormPart(body, boundary, form, SnapKeyStrokes, QByteArray::number(keyStrokes), false, false);
+    AddFormPart(body, boundary, form, SnapMachineDetails, machineDetails.toLatin1(), false, false);
+    AddFormPart(
+        body, boundary, form, SnapMouseClicks, QByteArray::number(mouseClicks), false, false);
+    AddFormPart(body, boundary, form, SnapTeamRoomId, QByteArray::number(teamRoomId), false, false);
+    AddFormPart(body, boundary, form, SnapTitle, title.toLatin1(), false, false);
+    AddFormPart(body, boundary, form, SnapDesc, description.toLatin1(), false, false);
+    AddFormPart(
+        body, boundary, form, SnapPermission, PermissionName(permission).toLatin1(), false, false);
+    AddFormPart(body, boundary, form, SnapPassword, password.toLatin1(), false, false);
+    AddFormPart(body, boundary, ImageDisposition, SnapImage, image, true, true);
+    PostMultipart(ScreensnapUpload, m_endpoints[RowScreensnaps].url, boundary, body);
+}
+
+void RestAPI::GetUpdate()
+{
+    Log("Send update query");
+    const Endpoint &e = m_endpoints[RowUpdates];
+    Get(GetUpdateState, e.url.toString(),
+        FillTemplate(e.params, { QLatin1String(ApiFields::UpdatePlatform) }));
+}
+
+void RestAPI::GetUserAvatar()
+{
+    if (!m_loggedIn) {
+        emit ApiDataError(UserAvatarState, 0);
+        return;
+    }
+    Get(UserAvatarState, m_profilePictureUrl.toString(), QString());
+}
+
+void RestAPI::GetAbout()
+{
+    Get(AboutState, m_endpoints[RowAboutUs].url.toString(), QString());
+}
+
+void RestAPI::GetTeamWorkTools()
+{
+    m_tools.clear();
+    AbortLookup(m_toolLookup);
+    Get(TeamWorkToolsState, m_endpoints[RowAbout].url.toString(), QString());
+}
+
+void RestAPI::ChangeChatStatus(RosterManager::STATUS status)
+{
+    const QString text = ChatStatusText(status);
+    if (text.isEmpty())
+        return;
+    const Endpoint &e = m_endpoints[RowOnline];
+    PostForm(UserStatusState, e.url, FillTemplate(e.params, { m_hashKey, text }));
+}
+
+void RestAPI::StartWork(QTime time, int teamRoomId)
+{
+    SendWorkState(time, teamRoomId, QStringLiteral("start"));
+}
+
+void RestAPI::StopWork(QTime time, int teamRoomId)
+{
+    SendWorkState(time, teamRoomId, QStringLiteral("stop"));
+}
+
+void RestAPI::SendWorkState(QTime time, int teamRoomId, const QString &action)
+{
+    const Endpoint &e = m_endpoints[RowWork];
+    const QString query = FillTemplate(
+        e.params, { m_hashKey, QString::number(teamRoomId), TimeText(time), MacAddress(), action });
+    Get(WorkState, e.url.toString(), query);
+}
+
+void RestAPI::StartUpdateDownload()
+{
+    const QString url = m_update.url.toString();
+    QNetworkRequest request = MakeRequest(NoState, QUrl(url));
+    m_updateReply = m_manager->get(request);
+    Log(QString("Update url: %1").arg(url));
+    connect(m_updateReply.data(), &QNetworkReply::downloadProgress, this,
+        &RestAPI::UpdateDownloadProgress);
+}
+
+void RestAPI::CancelUpdateDownload()
+{
+    if (!m_updateReply)
+        return;
+    m_updateReply->abort();
+    m_updateReply->deleteLater();
+}
+
+void RestAPI::UpdateDownloadProgress(qint64 recv, qint64 total)
+{
+    emit DownloadProgress(int(recv), int(total));
+}
+
+void RestAPI::UpdateDownloadFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    emit ApiDataOk(UpdateFileRecieved, reply->readAll());
+    reply->deleteLater();
+}
+
+void RestAPI::UpdateReadyRead() { }
+
+// ---- user record -----------------------------------------------------------------------------
+
+void RestAPI::SetLoginData(QString login, QString password)
+{
+    m_login = login;
+    m_password = password;
+    m_passwordHash = PasswordDigest(password);
+}
+
+void RestAPI::SetSecurityUserInfo(RestAPI::SecurityUserInfo info)
+{
+    if (info.hashKey.isEmpty() || info.memberId < 1) {
+        m_loggedIn = false;
+        return;
+    }
+    m_loggedIn = true;
+    m_memberId = info.memberId;
+    m_hashKey = info.hashKey;
+    m_profilePictureUrl = info.profilePictureUrl;
+    m_activityPictureUrl = info.activityPictureUrl;
+    m_chatStatus = info.chatStatus;
+    m_login = info.login;
+    m_password = info.password;
+    m_passwordHash = info.passwordHash;
+    m_fullName = info.fullName;
+    m_lastWork = info.lastWork;
+    m_userName = info.userName;
+}
+
+RestAPI::SecurityUserInfo RestAPI::GetSecurityUserInfo() const
+{
+    SecurityUserInfo info;
+    info.memberId = m_memberId;
+    info.hashKey = m_hashKey;
+    info.profilePictureUrl = m_profilePictureUrl;
+    info.activityPictureUrl = m_activityPictureUrl;
+    info.chatStatus = m_chatStatus;
+    info.login = m_login;
+    info.password = m_password;
+    info.passwordHash = m_passwordHash;
+    info.fullName = m_fullName;
+    info.lastWork = m_lastWork;
+    info.userName = m_userName;
+    return info;
+}
+
+// ---- answers ---------------------------------------------------------------------------------
+
+void RestAPI::OnSslErrors(QNetworkReply *reply, QList<QSslError> errorList)
+{
+    // Never ignored: the reply fails and is reported with its own state.
+    for (const QSslError &error : errorList) {
+        const QString line
+            = QString("SSL error on %1: %2")
+                  .arg(reply->url().toString(QUrl::RemoveQuery), error.errorString());
+        qCWarning(lcApi).noquote() << line;
+        Log(line);
+    }
+}
+
+void RestAPI::OnRequestFinished(QNetworkReply *reply)
+{
+    int state = reply->request().attribute(StateAttribute).toInt();
+    const QString url = reply->url().toString();
+    if (state == NoState) {
+        Log("State: NoState, Url:" + url + " try to get state avatars");
+        if (PathSuffix(reply->url()) == QLatin1String("png")) {
+            Log("This is avatar, try to download");
+            state = UsersAvatarsState;
+        }
+    }
+    Log(QString("Current API state: %1Error code: %2").arg(state).arg(int(reply->error())));
+    Log(QString("API url: %1").arg(url));
+
+    Log("Data recieved try to read to byte array");
+    const QByteArray body = reply->readAll();
+    Log("Readed to byte array");
+    Log("Try to read to string");
+    const QString text = BodyText(body);
+    Log("Readed to string");
+    Log("API answer dump:\n" + text);
+
+    if (reply->error() != QNetworkReply::NoError) {
+        HandleErrorReply(ApiState(state), reply, text);
+        return;
+    }
+
+    const QString suffix = PathSuffix(reply->url());
+    if (suffix.contains(QLatin1String("msi")) || suffix.contains(QLatin1String("deb"))
+        || suffix.contains(QLatin1String("dmg"))) {
+        Log("Update file is recieved.Set it is current reply state");
+        state = UpdateFileRecieved;
+    }
+    Log("All ok.Try to parse server answer with xml");
+    const XmlAnswerReader reader(text);
+
+    switch (state) {
+    case NoState:
+        qCDebug(lcApi, "Warning: unknown data was recieved: Rest url: %s", qPrintable(url));
+        break;
+    case LoginState:
+        HandleLogin(reader);
+        break;
+    case GetTeamsState:
+        HandleTeams(reader, text);
+        break;
+    case GetUsersState:
+        HandleMembers(reader);
+        break;
+    case ScreenshotUpload:
+        Log("CurrentState: ScreenshotUpload");
+        if (reader.value("Success").toInt() >= 1) {
+            Log("Screenshot upload is ok");
+            emit ApiDataOk(ScreenshotUpload, 0);
+            Log("ApiDataOk signal was emitted");
+        } else {
+            Log("Screenshot upload is failed");
+            emit ApiDataError(ScreenshotUpload, 0);
+            Log("ApiDataerror signal was emitted");
+        }
+        break;
+    case ScreensnapUpload:
+        Log("CurrentState: ScreensnapUpload");
+        if (reader.value("Success").toInt() >= 1) {
+            Log("ScreensnapUplaoded - ok");
+            emit ApiDataOk(ScreensnapUpload, reader.value("URL").toString());
+        } else {
+            Log("ScreensnapUplaoded - failed");
+            emit ApiDataError(ScreensnapUpload, 0);
+        }
+        break;
+    case GetUpdateState:
+        Log("CurrentState: GetUpdate. Fill struct");
+        m_update.version = reader.value("Version").toString();
+        Log("Fill  version is ok");
+        m_update.url = QUrl(reader.value("Download_URL").toString());
+        Log("Fill updateUrl to " + m_update.url.toString());
+        emit ApiDataOk(GetUpdateState, 0);
+        Log("ApiDataOk emitted");
+        break;
+    case UserAvatarState:
+        Log("CurrentState: UserAvatarState");
+        if (body.isEmpty()) {
+            Log("Error on recieve");
+            emit ApiDataError(UserAvatarState, 0);
+            Log("ApiDataError emitted");
+        } else {
+            Log("Avatar recieved");
+            emit ApiDataOk(UserAvatarState, body);
+            Log("ApiDataOk - emitted");
+        }
+        break;
+    case AboutState:
+        Log("CurrentState: AboutState.Try to get info from server answer");
+        m_about.title = reader.value("About_Title").toString();
+        m_about.description = reader.value("About_Desc").toString();
+        Log("Get info is ok");
+        emit ApiDataOk(AboutState, 0);
+        Log("ApiDataOk signal is emitted");
+        break;
+    case UserStatusState:
+        Log("User status was changed");
+        break;
+    case UpdateFileRecieved:
+        Log("Update file was recieved");
+        emit ApiDataOk(UpdateFileRecieved, body);
+        break;
+    case WorkState:
+        Log("CurrentState: WorkState");
+        if (reader.value("Success").toInt() != 0) {
+            Log("Work state set is ok");
+            emit ApiDataOk(WorkState, 0);
+        } else {
+            Log("Work state set is error");
+            emit ApiDataError(WorkState, 0);
+        }
+        break;
+    case UsersAvatarsState:
+        HandleAvatar(body);
+        break;
+    case GetUserSnapshotState:
+        HandleSnapshot(body);
+        break;
+    case TeamWorkToolsState:
+        HandleToolsList(reader);
+        break;
+    case TeamWorkToolsDownloadImage:
+        HandleToolImage(body);
+        break;
+    default:
+        break;
+    }
+
+    Log("Try to delete reply");
+    reply->deleteLater();
+    Log("Reply deleted");
+}
+
+void RestAPI::HandleErrorReply(ApiState state, QNetworkReply *reply, const QString &text)
+{
+    // HTTP 403 and 405 are the service's refusals, whatever error number the HTTP layer uses.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 403 || status == 405) {
+        Log("Some errors in API. try to parse");
+        const XmlAnswerReader reader(text);
+        if (state == LoginState || state == GetTeamsState) {
+            emit ApiDataError(state, reader.value("message").toString());
+        } else if (state == GetUsersState) {
+            Log("Current API state: GetUsersState");
+            Log("Set is group loaded,may be blank group");
+            MarkTeamLoaded(m_currentTeamId);
+            Log("Set is group loaded - ok. Send query for next item");
+            SendQueryForNextTeam(m_currentTeamId);
+            Log("Send query for next item - ok");
+        }
+    } else {
+        if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+            qCWarning(lcApi).noquote() << "TLS handshake failed:" << reply->errorString();
+        emit ApiDataError(state, 0);
+    }
+    Log("Try to abort reply");
+    reply->abort();
+    Log("abort reply - ok. Try to delete reply");
+    reply->deleteLater();
+    Log("Reply delete  - ok.Exit");
+}
+
+void RestAPI::HandleLogin(const XmlAnswerReader &reader)
+{
+    Log("CurrentState: LoginState try to parse memberID");
+    const int memberId = reader.value("Member_ID").toInt();
+    Log("CurrentState: LoginState try to parse hashKey");
+    const QString hashKey = reader.value("Hash_Key").toString();
+    // An answer without a member or a key is no sign-in, whatever its HTTP status says.
+    if (memberId < 1 || hashKey.isEmpty() || hashKey == QLatin1String("-1")) {
+        Log("CurrentState: LoginState answer without member id or hash key");
+        emit ApiDataError(LoginState, reader.value("message").toString());
+        return;
+    }
+    m_memberId = memberId;
+    m_hashKey = hashKey;
+    Log("CurrentState: LoginState try to parse User_ProfilePicture");
+    m_profilePictureUrl = QUrl(reader.value("User_ProfilePicture").toString());
+    Log("CurrentState: LoginState try to parse Contactor_ActivityPicture");
+    m_activityPictureUrl = QUrl(reader.value("Contractor_ActivityPicture").toString());
+    Log("CurrentState: LoginState try to parse User_ChatStatus");
+    m_chatStatus = reader.value("User_ChatStatus").toString();
+    Log("CurrentState: LoginState Fill struct with user info");
+    m_fullName
+        = reader.value("Member_NameF").toString() + ' ' + reader.value("Member_NameL").toString();
+    m_lastWork = reader.value("Contractor_LastWork").toString();
+    m_userName = reader.value("Member_Username").toString();
+    Log("CurrentState: LoginState Fill struct with user info - ok");
+    m_loggedIn = true;
+    Log("CurrentState: LoginState Set logged state to true");
+    emit ApiDataOk(LoginState, 0);
+    Log("CurrentState: LoginState eimit signal");
+}
+
+QString RestAPI::ErrorsMessage(const XmlAnswerReader &reader)
+{
+    if (reader.count("errors") == 0)
+        return QString();
+    return reader.item("error", "message", 0).toString();
+}
+
+void RestAPI::HandleTeams(const XmlAnswerReader &reader, const QString &text)
+{
+    Log("CurrentState: GetTeamsState, Check for server answer errors");
+    const QString message = ErrorsMessage(reader);
+    if (!message.isEmpty()) {
+        Log("CurrentState: GetTeamsState, error to XML parse. maybe no team members. "
+            "replyBuffer: "
+            + text);
+        emit ApiDataError(GetTeamsState, message);
+        Log("CurrentState: GetTeamsState ErrorSignal emited");
+        return;
+    }
+    Log("CurrentState: GetTeamsState, no error in xml, try to get team members");
+    const QString item = QLatin1String(ApiFields::ListItem);
+    const int n = reader.count(item);
+    for (int i = 0; i < n; ++i) {
+        RosterManager::ROSTER_GROUP group;
+        group.roomId = reader.item(item, "Room_ID", i).toInt();
+        group.expanded = true;
+        group.description = reader.item(item, "Room_Description", i).toString();
+        group.name = reader.item(item, "Room_Name", i).toString();
+        group.membersLoaded = false;
+        m_roster.AppendGroup(group);
+    }
+    Log("CurrentState: GetTeamsState, parsed");
+    emit ApiDataOk(GetTeamsState, 0);
+    Log("CurrentState: GetTeamsState eimit signal. Send query for team members");
+    const QList<RosterManager::ROSTER_GROUP> groups = m_roster.GetGroups();
+    if (!groups.isEmpty())
+        GetUsers(groups.last().roomId);
+    Log("CurrentState: GetTeamsState query sended");
+}
+
+void RestAPI::HandleMembers(const XmlAnswerReader &reader)
+{
+    Log(QString("CurrentState: GetUsersState for team: %1").arg(m_currentTeamId));
+    const QString message = ErrorsMessage(reader);
+    if (!message.isEmpty()) {
+        Log("CurrentState: GetUsersState error.Emit error signal");
+        emit ApiDataError(GetUsersState, message);
+        Log("CurrentState: GetUsersState error.Signal emitted");
+    } else {
+        Log("CurrentState: GetUsersState no error. Try to read users from answer");
+        const QString item = QLatin1String(ApiFields::ListItem);
+        const int n = reader.count(item);
+        for (int i = 0; i < n; ++i) {
+            auto v = [&](const char *field) { return reader.item(item, field, i).toString(); };
+            RosterManager::ROSTER_ITEM member;
+            member.memberId = reader.item(item, "Member_ID", i).toInt();
+            member.roomId = m_currentTeamId;
+            member.fullName = v("Member_NameF") + ' ' + v("Member_NameL");
+            member.userName = v("Member_Username");
+            member.memo = v("Contractor_Memo");
+            member.timeText = v("Contractor_Time");
+            const QString chatStatus = v("Member_ChatStatus");
+            const QString activityUrl = v("Contractor_ActivityPicture");
+            member.isWorking = !activityUrl.isEmpty()
+                && RosterManager::StatusFromText(chatStatus, true) != RosterManager::STATUS_OFFLINE;
+            member.status = RosterManager::StatusFromText(chatStatus, member.isWorking);
+
+            AvatarRequest avatar;
+            avatar.memberId = member.memberId;
+            avatar.teamId = m_currentTeamId;
+            avatar.url = QUrl(v("Member_ProfilePicture"));
+            m_avatars.append(avatar);
+            SnapshotRequest snapshot;
+            snapshot.memberId = member.memberId;
+            snapshot.teamId = m_currentTeamId;
+            snapshot.url = QUrl(activityUrl);
+            m_snapshots.append(snapshot);
+
+            m_roster.AddMember(m_currentTeamId, member);
+        }
+        Log("CurrentState: GetUsersState no error. Users were readed");
+        emit ApiDataOk(GetUsersState, 0);
+        Log("CurrentState: GetUsersState no error. Signal emitted");
+    }
+    const QString loaded = QString("CurrentState: GetUsersState Set is group loaded for group: %1")
+                               .arg(m_currentTeamId);
+    Log(loaded);
+    MarkTeamLoaded(m_currentTeamId);
+    Log(loaded + " - ok");
+    Log("Send query for next team");
+    SendQueryForNextTeam(m_currentTeamId);
+    Log("Send query for next team - ok");
+}
+
+void RestAPI::MarkTeamLoaded(int teamId)
+{
+    const int index = m_roster.GroupIndex(teamId);
+    if (index < 0)
+        return;
+    RosterManager::ROSTER_GROUP group = m_roster.GetGroup(teamId);
+    group.membersLoaded = true;
+    m_roster.ReplaceGroupAt(index, group);
+}
+
+void RestAPI::SendQueryForNextTeam(int teamId)
+{
+    const QList<RosterManager::ROSTER_GROUP> groups = m_roster.GetGroups();
+    for (const RosterManager::ROSTER_GROUP &group : groups) {
+        if (!group.membersLoaded && group.roomId != teamId) {
+            GetUsers(group.roomId);
+            return;
+        }
+    }
+    emit ApiDataOk(UsersLoadedState, 0);
+    if (m_needAvatars)
+        SendQueryForNextAvatar();
+    else
+        SendQueryForNextSnapshot();
+}
+
+// ---- picture queues --------------------------------------------------------------------------
+
+void RestAPI::AbortLookup(PendingLookup &lookup)
+{
+    if (lookup.id != -1)
+        QHostInfo::abortHostLookup(lookup.id);
+    lookup = PendingLookup();
+}
+
+void RestAPI::LookUp(PendingLookup &lookup, const QUrl &url, const char *slot)
+{
+    lookup.url = url;
+    lookup.id = QHostInfo::lookupHost(url.host(), this, slot);
+}
+
+// Drops the entries without a usable URL from the front of the queue and starts the host look-up
+// of the first usable one; false when the queue ran empty.
+template <typename Queue>
+bool RestAPI::LookUpNext(Queue &queue, PendingLookup &lookup, const char *slot)
+{
+    while (!queue.isEmpty()) {
+        const QUrl url = queue.first().url;
+        if (url.isValid() && !url.host().isEmpty()) {
+            LookUp(lookup, url, slot);
+            return true;
+        }
+        queue.removeFirst();
+    }
+    return false;
+}
+
+// A look-up of the queue's front entry ended: request its picture, or drop the entry when its
+// host is unknown and go on with the next one.
+template <typename Queue>
+void RestAPI::LookUpDone(Queue &queue, PendingLookup &lookup, const QHostInfo &info, ApiState state,
+    void (RestAPI::*next)())
+{
+    if (info.lookupId() != lookup.id)
+        return;
+    const QUrl url = lookup.url;
+    lookup = PendingLookup();
+    if (queue.isEmpty() || queue.first().url != url) {
+        (this->*next)();
+        return;
+    }
+    if (info.error() != QHostInfo::NoError) {
+        qCDebug(lcApi) << "picture host not found:" << url.host() << info.errorString();
+        queue.removeFirst();
+        (this->*next)();
+        return;
+    }
+    Get(state, url.toString(), QString());
+}
+
+void RestAPI::SendQueryForNextAvatar()
+{
+    if (m_avatarLookup.id != -1)
+        return; // the look-up in progress continues the chain
+    if (LookUpNext(m_avatars, m_avatarLookup, SLOT(OnAvatarHostFound(QHostInfo))))
+        return;
+    emit ApiDataOk(AvatarsLoadedState, 0);
+    if (m_needScreenshots)
+        SendQueryForNextSnapshot();
+}
+
+void RestAPI::OnAvatarHostFound(const QHostInfo &info)
+{
+    LookUpDone(
+        m_avatars, m_avatarLookup, info, UsersAvatarsState, &RestAPI::SendQueryForNextAvatar);
+}
+
+void RestAPI::SendQueryForNextSnapshot()
+{
+    if (m_snapshotLookup.id != -1)
+        return;
+    if (LookUpNext(m_snapshots, m_snapshotLookup, SLOT(OnSnapshotHostFound(QHostInfo))))
+        return;
+    emit ApiDataOk(SnapshotsLoadedState, 0);
+}
+
+void RestAPI::OnSnapshotHostFound(const QHostInfo &info)
+{
+    LookUpDone(m_snapshots, m_snapshotLookup, info, GetUserSnapshotState,
+        &RestAPI::SendQueryForNextSnapshot);
+}
+
+void RestAPI::StoreMemberPicture(int teamId, int memberId, const QPixmap &picture, bool activity)
+{
+    RosterManager::ROSTER_ITEM member = m_roster.GetMember(teamId, memberId);
+    if (member.memberId == -1)
+        return;
+    if (activity) {
+        member.activityPicture = picture;
+        member.activityTime = QDateTime::currentDateTime();
+    } else {
+        member.avatar = picture;
+    }
+    m_roster.SetMember(teamId, memberId, member);
+}
+
+void RestAPI::HandleAvatar(const QByteArray &body)
+{
+    Log("CurrentState: UsersAvatarsState");
+    if (m_avatars.isEmpty()) {
+        Log("All avatars were recieved");
+        emit ApiDataOk(AvatarsLoadedState, 0);
+        Log("Signal ok is emitted");
+        if (m_needScreenshots) {
+            Log("Need screenshots. Send query for downloading screens");
+            SendQueryForNextSnapshot();
+            Log("Query was sended");
+        }
+        return;
+    }
+    Log("Fill info about avatar");
+    Log("Set contact id");
+    const int memberId = m_avatars.first().memberId;
+    Log("Set group id");
+    const int teamId = m_avatars.first().teamId;
+    Log("Try to create pictre");
+    const QPixmap picture = DecodePng(body);
+    Log(QString("Picture created.Delete first element. Total elements in avatar array: %1")
+            .arg(m_avatars.size()));
+    m_avatars.removeFirst();
+    Log("Avatar removed from array");
+    Log("Add to avatars list");
+    StoreMemberPicture(teamId, memberId, picture, false);
+    Log("Avatars added");
+    emit ApiDataOk(UsersAvatarsState, 0);
+    Log("ApiDataOk signal was emitted");
+    Log("Send query for next avatar");
+    SendQueryForNextAvatar();
+}
+
+void RestAPI::HandleSnapshot(const QByteArray &body)
+{
+    Log("CurrentState: GetUserSnapshotState");
+    Log(QString("Snapshot array len: %1").arg(m_snapshots.size()));
+    if (m_snapshots.isEmpty()) {
+        Log("Snapshots recieved");
+        emit ApiDataOk(SnapshotsLoadedState, 0);
+        Log("ApiDataOk signal is emitted");
+        return;
+    }
+    Log("Fill snapshot struct for next query");
+    Log("Fill  contact ID");
+    const int memberId = m_snapshots.first().memberId;
+    Log("Fill  group ID");
+    const int teamId = m_snapshots.first().teamId;
+    Log("Fill  pixmap");
+    const QPixmap picture = DecodePng(body);
+    Log(QString("Fill  pixmap - ok. Try to remove from array. Array len: %1")
+            .arg(m_snapshots.size()));
+    m_snapshots.removeFirst();
+    Log("Snapshot removed.Add to list");
+    StoreMemberPicture(teamId, memberId, picture, true);
+    Log("Add to list - ok");
+    emit ApiDataOk(GetUserSnapshotState, 0);
+    Log("ApiDataOk signal emitted.Send query for next snapshot");
+    SendQueryForNextSnapshot();
+    Log("SendQueryForNextSnapshot - ok");
+}
+
+void RestAPI::HandleToolsList(const XmlAnswerReader &reader)
+{
+    Log("CurrentState: TeamWorkToolsState.Try to construct list");
+    m_tools.clear();
+    AbortLookup(m_toolLookup);
+    const QString item = QLatin1String(ApiFields::ListItem);
+    const int n = reader.count(item);
+    for (int i = 0; i < n; ++i) {
+        TeamWorkTool tool;
+        tool.title = reader.item(item, "Tools_Title", i).toString();
+        tool.imageUrl = QUrl(reader.item(item, "Tools_Image", i).toString());
+        tool.url = QUrl(reader.item(item, "Tools_URL", i).toString());
+        m_tools.append(tool);
+    }
+    Log("List constucted");
+    emit ApiDataOk(TeamWorkToolsState, 0);
+    Log("Signal emitted");
+    Log("Send query for tool");
+    SendQueryForNextTool();
+    Log("Send query for tool is ok");
+}
+
+int RestAPI::NextToolIndex() const
+{
+    for (int i = 0; i < m_tools.size(); ++i) {
+        if (!m_tools.at(i).downloaded)
+            return i;
+    }
+    return -1;
+}
+
+void RestAPI::SendQueryForNextTool()
+{
+    if (m_toolLookup.id != -1)
+        return;
+    for (int index = NextToolIndex(); index >= 0; index = NextToolIndex()) {
+        const QUrl url = m_tools.at(index).imageUrl;
+        if (url.isValid() && !url.host().isEmpty()) {
+            LookUp(m_toolLookup, url, SLOT(OnToolHostFound(QHostInfo)));
+            return;
+        }
+        m_tools[index].downloaded = true;
+    }
+    emit ApiDataOk(TeamWorkToolsLoadedState, 0);
+}
+
+void RestAPI::OnToolHostFound(const QHostInfo &info)
+{
+    if (info.lookupId() != m_toolLookup.id)
+        return;
+    const QUrl url = m_toolLookup.url;
+    m_toolLookup = PendingLookup();
+    const int index = NextToolIndex();
+    if (index < 0 || m_tools.at(index).imageUrl != url) {
+        SendQueryForNextTool();
+        return;
+    }
+    if (info.error() != QHostInfo::NoError) {
+        qCDebug(lcApi) << "tool image host not found:" << url.host() << info.errorString();
+        m_tools[index].downloaded = true;
+        SendQueryForNextTool();
+        return;
+    }
+    Get(TeamWorkToolsDownloadImage, QString::fromLatin1(url.toString().toLatin1()), QString());
+}
+
+void RestAPI::HandleToolImage(const QByteArray &body)
+{
+    Log("CurrentReplyState: TeamWorkToolsDownloadImage");
+    Log(QString("Try to get next free index for tool. array len: %1").arg(m_tools.size()));
+    const int index = NextToolIndex();
+    Log(QString("Index getted: %1").arg(index));
+    if (index < 0) {
+        Log("All tools were downloaded");
+        emit ApiDataOk(TeamWorkToolsLoadedState, 0);
+        Log("ApiDataOk signal emitted");
+        return;
+    }
+    Log("Tool image recieved");
+    Log(QString("Try to get item from toolsArray: %1 arr len: %2").arg(index).arg(m_tools.size()));
+    TeamWorkTool tool = m_tools.at(index);
+    Log("Tool get - ok.Fill struct");
+    tool.downloaded = true;
+    Log("Load picture to struct");
+    tool.image = DecodePng(body);
+    Log("Load picture to struct - ok. Try to get next item");
+    Log(QString("Try to replace item with index: %1 and arr len: %2")
+            .arg(index)
+            .arg(m_tools.size()));
+    m_tools[index] = tool;
+    Log("Item replace is ok. Try to get next free url for tool");
+    const int next = NextToolIndex();
+    Log(QString("Tool get with index: %1 and arr len: %2").arg(next).arg(m_tools.size()));
+    if (next < 0) {
+        Log("No tool finded for download");
+        emit ApiDataOk(TeamWorkToolsLoadedState, 0);
+        Log("ApiDataOk signal emitted");
+    } else {
+        Log("Try to send query for next tool");
+        SendQueryForNextTool();
+        Log("Query was sended");
+    }
+}

@@ -1,0 +1,295 @@
+#pragma once
+
+#include "rostermanager.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QNetworkProxy>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QSslError>
+#include <QString>
+#include <QTime>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+
+class QHostInfo;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class XmlAnswerReader;
+
+// Client of the service's HTTPS API. Every request is sent at once and carries its state; the
+// answer arrives as ApiDataOk or ApiDataError with that state. Chains (teams, members, avatars,
+// activity pictures; tools, tool images) are driven by the answers.
+class RestAPI : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ApiState {
+        NoState = 0,
+        LoginState = 21,
+        GetTeamsState = 23,
+        GetUsersState = 24,
+        UsersLoadedState = 25,
+        UsersAvatarsState = 26,
+        AvatarsLoadedState = 27,
+        NetworkErrorState = 28,
+        ScreenshotUpload = 29,
+        ScreensnapUpload = 30,
+        GetUpdateState = 31, // the name GetUpdate belongs to the request operation
+        UserAvatarState = 32,
+        GetUserSnapshotState = 33,
+        SnapshotsLoadedState = 34,
+        AboutState = 35,
+        TeamWorkToolsState = 36,
+        TeamWorkToolsLoadedState = 37,
+        TeamWorkToolsDownloadImage = 38,
+        UserStatusState = 39,
+        UpdateFileRecieved = 40,
+        WorkState = 41
+    };
+    Q_ENUM(ApiState)
+
+    struct SecurityUserInfo
+    {
+        int memberId = 0;
+        QString hashKey;
+        QUrl profilePictureUrl;
+        QUrl activityPictureUrl;
+        QString chatStatus;
+        QString login;
+        QString password;
+        QString passwordHash;
+        QString fullName;
+        QString lastWork;
+        QString userName;
+    };
+
+    struct AboutInfo
+    {
+        QString title;
+        QString description;
+    };
+
+    struct UpdateInfo
+    {
+        QString version;
+        QUrl url;
+    };
+
+    struct AvatarRequest
+    {
+        int memberId = 0;
+        int teamId = 0;
+        QUrl url;
+        bool done = false;
+    };
+
+    struct SnapshotRequest
+    {
+        int memberId = 0;
+        int teamId = 0;
+        QUrl url;
+        bool done = false;
+        QPixmap picture;
+    };
+
+    struct TeamWorkTool
+    {
+        QString title;
+        QUrl url;
+        QPixmap image;
+        QUrl imageUrl;
+        bool downloaded = false;
+    };
+
+    // Answers whether the network is up; replaces the built-in test for every instance (tests).
+    using OnlineTest = std::function<bool()>;
+
+    RestAPI(QString login, QString password, QObject *parent = nullptr);
+    ~RestAPI() override;
+
+    // Requests; each answer comes back as ApiDataOk / ApiDataError with the request's state.
+    void Login();
+    void GetTeams();
+    void GetUsers(int teamId);
+    void UploadScreenshot(QString title, QString activeWindow, int keyStrokes, int mouseClicks,
+        QString machineDetails, QByteArray pngImage, int teamRoomId, QTime timer);
+    void UploadScreensnap(QString title, QString activeWindow, int keyStrokes, int mouseClicks,
+        QString machineDetails, QByteArray image, int teamRoomId, QString description,
+        int permission, QString password);
+    void GetUpdate();
+    void GetUserAvatar();
+    void GetAbout();
+    void GetTeamWorkTools();
+    void ChangeChatStatus(RosterManager::STATUS status);
+    void StartWork(QTime time, int teamRoomId);
+    void StopWork(QTime time, int teamRoomId);
+
+    // Chains driven by the answers.
+    void SendQueryForNextTeam(int teamId);
+    void SendQueryForNextAvatar();
+    void SendQueryForNextSnapshot();
+    void SendQueryForNextTool();
+
+    // Update download: a plain GET of the stored download URL.
+    void StartUpdateDownload();
+    void CancelUpdateDownload();
+
+    void SetSecurityUserInfo(RestAPI::SecurityUserInfo info);
+    RestAPI::SecurityUserInfo GetSecurityUserInfo() const;
+    void SetLoginData(QString login, QString password);
+    bool IsLoggedIn() const { return m_loggedIn; }
+
+    AboutInfo GetAboutInfo() const { return m_about; }
+    UpdateInfo GetUpdateInfo() const { return m_update; }
+    void SetUpdateInfo(UpdateInfo info) { m_update = info; }
+    QList<RosterManager::ROSTER_GROUP> GetRosterGroups() const { return m_roster.GetGroups(); }
+    QList<TeamWorkTool> GetTeamWorkToolsList() const { return m_tools; }
+    void SetNeedAvatars(bool need) { m_needAvatars = need; }
+    void SetNeedScreenshots(bool need) { m_needScreenshots = need; }
+    int CurrentTeamId() const { return m_currentTeamId; }
+
+    // Building blocks of the requests, public so that their exact bytes can be checked.
+    static void AddFormPart(QByteArray &body, const QByteArray &boundary,
+        const QByteArray &disposition, const QString &name, const QByteArray &data, bool isLast,
+        bool isFile);
+    static QString PermissionName(int permission);
+    // "online", "do not disturb", "offline" or empty when the status sends nothing.
+    static QString ChatStatusText(RosterManager::STATUS status);
+    // The value as it goes into a form body or query string: Latin-1, percent-encoded.
+    static QString EncodeValue(const QString &value);
+    // The template with %1, %2, ... replaced in one pass by the encoded values.
+    static QString FillTemplate(const QString &templ, const QStringList &values);
+    // Lower-case hexadecimal MD5 of the Latin-1 bytes.
+    static QString PasswordDigest(const QString &password);
+    // Hardware address of the first interface that has one, or empty.
+    static QString MacAddress();
+    // Hours, minutes and seconds, two digits each.
+    static QString TimeText(const QTime &time);
+    // The answer body as text: Latin-1 up to the first zero byte.
+    static QString BodyText(const QByteArray &body);
+    // The fixed headers of a multipart POST, in the order they are set.
+    static QList<QPair<QByteArray, QByteArray>> MultipartHeaders(
+        const QUrl &url, const QByteArray &boundary, int bodySize);
+
+    static void SetOnlineTest(OnlineTest test);
+    bool IsOnline() const;
+
+signals:
+    void ApiDataOk(RestAPI::ApiState state, QVariant args);
+    void ApiDataError(RestAPI::ApiState state, QVariant args);
+    void DownloadProgress(int bytesRecv, int bytesTotal);
+    void NetworkManagerLogSignal(QString text);
+
+public slots:
+    void OnRequestFinished(QNetworkReply *reply);
+    void OnSslErrors(QNetworkReply *reply, QList<QSslError> errorList);
+    void UpdateDownloadProgress(qint64 recv, qint64 total);
+    void UpdateDownloadFinished();
+    void UpdateReadyRead();
+
+private slots:
+    void OnAvatarHostFound(const QHostInfo &info);
+    void OnSnapshotHostFound(const QHostInfo &info);
+    void OnToolHostFound(const QHostInfo &info);
+
+private:
+    enum EndpointRow {
+        RowLogin,
+        RowTeams,
+        RowMembers,
+        RowDiaries,
+        RowScreensnaps,
+        RowUpdates,
+        RowAboutUs,
+        RowAbout,
+        RowOnline,
+        RowWork,
+        RowCount
+    };
+    struct Endpoint
+    {
+        QUrl url;
+        QString params;
+    };
+    // One host look-up in progress for a picture queue.
+    struct PendingLookup
+    {
+        int id = -1;
+        QUrl url;
+    };
+
+    void FillEndpoints();
+    QNetworkRequest MakeRequest(ApiState state, const QUrl &url) const;
+    bool CheckOnline();
+    void PostForm(ApiState state, const QUrl &url, const QString &query);
+    void Get(ApiState state, const QString &url, const QString &params);
+    void PostMultipart(
+        ApiState state, const QUrl &url, const QByteArray &boundary, const QByteArray &body);
+    void SendWorkState(QTime time, int teamRoomId, const QString &action);
+    void Log(const QString &text);
+
+    void HandleLogin(const XmlAnswerReader &reader);
+    void HandleTeams(const XmlAnswerReader &reader, const QString &text);
+    void HandleMembers(const XmlAnswerReader &reader);
+    void HandleAvatar(const QByteArray &body);
+    void HandleSnapshot(const QByteArray &body);
+    void HandleToolsList(const XmlAnswerReader &reader);
+    void HandleToolImage(const QByteArray &body);
+    void HandleErrorReply(ApiState state, QNetworkReply *reply, const QString &text);
+    static QString ErrorsMessage(const XmlAnswerReader &reader);
+    void MarkTeamLoaded(int teamId);
+    void StoreMemberPicture(int teamId, int memberId, const QPixmap &picture, bool activity);
+    void ResetUser();
+    void AbortLookup(PendingLookup &lookup);
+    // Starts the host look-up of url for a picture queue; the answer continues the chain.
+    void LookUp(PendingLookup &lookup, const QUrl &url, const char *slot);
+    template <typename Queue>
+    bool LookUpNext(Queue &queue, PendingLookup &lookup, const char *slot);
+    template <typename Queue>
+    void LookUpDone(Queue &queue, PendingLookup &lookup, const QHostInfo &info, ApiState state,
+        void (RestAPI::*next)());
+    int NextToolIndex() const;
+
+    QString m_login;
+    QString m_password;
+    QString m_passwordHash;
+    QNetworkAccessManager *m_manager = nullptr;
+    QByteArray m_lastBody;
+    bool m_loggedIn = false;
+    int m_memberId = 0;
+    QString m_hashKey;
+    QUrl m_profilePictureUrl;
+    QUrl m_activityPictureUrl;
+    QString m_chatStatus;
+    QString m_fullName;
+    QString m_lastWork;
+    QString m_userName;
+    Endpoint m_endpoints[RowCount];
+    int m_currentTeamId = 0;
+    QNetworkProxy m_proxy;
+    QPointer<QNetworkReply> m_updateReply;
+
+    AboutInfo m_about;
+    UpdateInfo m_update;
+    RosterManager m_roster;
+    QList<AvatarRequest> m_avatars;
+    QList<SnapshotRequest> m_snapshots;
+    QList<TeamWorkTool> m_tools;
+    bool m_needAvatars = true;
+    bool m_needScreenshots = true;
+    PendingLookup m_avatarLookup;
+    PendingLookup m_snapshotLookup;
+    PendingLookup m_toolLookup;
+};
+
+Q_DECLARE_METATYPE(RestAPI::ApiState)
+Q_DECLARE_METATYPE(RestAPI::SecurityUserInfo)
+Q_DECLARE_METATYPE(RestAPI::UpdateInfo)

@@ -1,0 +1,125 @@
+#include "xmlanswerreader.h"
+
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString ResponseElement = QStringLiteral("response");
+
+} // namespace
+
+XmlAnswerReader::XmlAnswerReader(const QString &text)
+{
+    SetText(text);
+}
+
+void XmlAnswerReader::SetText(const QString &text)
+{
+    m_text = text;
+    m_items.clear();
+    m_hasError = -1;
+}
+
+int XmlAnswerReader::count(const QString &name) const
+{
+    QXmlStreamReader xml(m_text);
+    int n = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == name)
+            ++n;
+    }
+    return n;
+}
+
+bool XmlAnswerReader::HasError() const
+{
+    if (m_hasError < 0) {
+        QXmlStreamReader xml(m_text);
+        while (!xml.atEnd())
+            xml.readNext();
+        m_hasError = xml.hasError() ? 1 : 0;
+    }
+    return m_hasError == 1;
+}
+
+QVariant XmlAnswerReader::value(const QString &name) const
+{
+    const QVariant missing(-1);
+    if (HasError())
+        return missing;
+    QXmlStreamReader xml(m_text);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != name)
+            continue;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::Characters)
+                return xml.text().toString();
+        }
+        return missing;
+    }
+    return missing;
+}
+
+QVariant XmlAnswerReader::item(const QString &itemName, const QString &fieldName, int index) const
+{
+    const QVector<Fields> &items = Items(itemName);
+    if (index < 0 || index >= items.size())
+        return QVariant();
+    const auto it = items.at(index).constFind(fieldName);
+    return it == items.at(index).constEnd() ? QVariant() : QVariant(it.value());
+}
+
+// One pass over the text collects the fields of every element called itemName. An item holds
+// all its descendants, nested items included, each keyed by element name with the text of the
+// token that follows its start (empty when that token is not character data).
+const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &itemName) const
+{
+    auto cached = m_items.constFind(itemName);
+    if (cached != m_items.constEnd())
+        return cached.value();
+
+    QVector<Fields> items;
+    struct Open
+    {
+        int item;
+        int depth;
+    };
+    QVector<Open> open; // items whose end has not been read yet
+    QVector<int> waiting; // items waiting for the text of pendingKey
+    QString pendingKey;
+    int depth = 0;
+
+    QXmlStreamReader xml(m_text);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (!waiting.isEmpty()) {
+            const QString text
+                = token == QXmlStreamReader::Characters ? xml.text().toString() : QString();
+            for (int i : qAsConst(waiting))
+                items[i].insert(pendingKey, text);
+            waiting.clear();
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            const QString name = xml.name().toString();
+            if (!open.isEmpty() && !name.isEmpty()) {
+                pendingKey = name;
+                for (const Open &o : qAsConst(open))
+                    waiting.append(o.item);
+            }
+            if (name == itemName && name != ResponseElement) {
+                items.append(Fields());
+                open.append({ int(items.size() - 1), depth });
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (!open.isEmpty() && open.last().depth == depth)
+                open.removeLast();
+            --depth;
+        }
+    }
+    if (!waiting.isEmpty()) {
+        for (int i : qAsConst(waiting))
+            items[i].insert(pendingKey, QString());
+    }
+    return m_items.insert(itemName, items).value();
+}
