@@ -1,0 +1,84 @@
+#include "popupsound.h"
+
+#include <QAudioDeviceInfo>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QSoundEffect>
+#include <QStandardPaths>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcSound, "kw.dialogs.sound")
+
+const char *const PopupSound::BuiltInSound = ":/data/sound.wav";
+
+PopupSound::PopupSound(QObject *parent)
+    : QObject(parent)
+{ }
+
+PopupSound::~PopupSound() = default;
+
+QString PopupSound::PathForMode(int soundMode, const QString &ownSoundPath)
+{
+    switch (soundMode) {
+    case 1:
+        return QString::fromLatin1(BuiltInSound);
+    case 2:
+        return ownSoundPath;
+    default:
+        return QString();
+    }
+}
+
+QString PopupSound::CopyFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/sound");
+}
+
+QString PopupSound::PrivateCopy(const QString &resourcePath)
+{
+    const QString folder = CopyFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        qCDebug(lcSound) << "cannot create the sound folder" << folder;
+        return QString();
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QFile source(resourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        qCDebug(lcSound) << "no sound" << resourcePath;
+        return QString();
+    }
+    const QString target = folder + QStringLiteral("/popup_sound.wav");
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) < 0 || !copy.commit()) {
+        qCDebug(lcSound) << "cannot write" << target;
+        return QString();
+    }
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+QString PopupSound::Play(const QString &path)
+{
+    if (QAudioDeviceInfo::defaultOutputDevice().isNull())
+        qCDebug(lcSound) << "Warning: NAS is disabled. No sound available";
+    if (path.isEmpty())
+        return QString();
+
+    QString file = path;
+    if (path.startsWith(QLatin1Char(':')))
+        file = PrivateCopy(path);
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return QString();
+
+    if (!m_effect)
+        m_effect = std::make_unique<QSoundEffect>();
+    m_effect->stop();
+    m_effect->setSource(QUrl::fromLocalFile(file));
+    m_effect->play();
+    return file;
+}

@@ -1,0 +1,432 @@
+#include "popupwindow.h"
+#include "ui_popupwindow.h"
+
+#include "intervals.h"
+#include "previewwidget.h"
+#include "screenplacement.h"
+#include "settingsprovider.h"
+
+#include <QBitmap>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+constexpr int PopupWidth = 247;
+constexpr int PopupHeight = 143;
+constexpr int StripWidth = 80;
+constexpr int RiseStep = 5;
+constexpr int FallStep = 10;
+constexpr QPoint ClosePos(222, 9);
+constexpr QPoint DiscardPos(29, 100);
+constexpr int BallX = 44;
+constexpr int BallY = 50;
+constexpr int FallbackBall = 32;
+
+QString Elided(const QLabel *label, const QString &text)
+{
+    return label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+}
+
+QSize WholeDesktop()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualSize() : QSize();
+}
+
+} // namespace
+
+popupWindow::popupWindow(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::popupWindow>())
+    , m_back(QStringLiteral(":/design/popupBack.png"))
+    , m_ball(QStringLiteral(":/design/popupBall.png"))
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::WindowFlags(2061)); // a frameless tool tip
+    m_ui->stackedWidget->setCurrentWidget(m_ui->page);
+
+    for (QWidget *w :
+        { static_cast<QWidget *>(m_ui->lblClose), static_cast<QWidget *>(m_ui->lblClose_2),
+            static_cast<QWidget *>(m_ui->lblLastScreenshot),
+            static_cast<QWidget *>(m_ui->stackedWidget) })
+        w->installEventFilter(this);
+
+    connect(&m_animationTimer, &QTimer::timeout, this, &popupWindow::AnimationEvent);
+    connect(&m_liveTimer, &QTimer::timeout, this, &popupWindow::PopupTimeLive);
+    m_animationTimer.blockSignals(true);
+    m_liveTimer.blockSignals(true);
+    resize(PopupWidth, PopupHeight);
+}
+
+popupWindow::~popupWindow()
+{
+    m_animationTimer.stop();
+    m_liveTimer.stop();
+    ClosePreview();
+}
+
+bool popupWindow::ShowScreenshot(const QString &userName, const QString &companyName,
+    const QString &activeWindowName, const QPixmap &pixmap, int liveTime, int stepInterval)
+{
+    if (isVisible())
+        return true;
+    m_mode = ModeScreenshot;
+    m_discarded = false;
+    m_elapsed = 0;
+    m_liveTime = liveTime;
+    m_stepInterval = stepInterval;
+
+    m_ui->lblCaption->setText(Elided(m_ui->lblCaption, userName + " - " + companyName));
+    m_ui->lblCaption->show();
+    m_ui->lblActiveWindowName->setText(Elided(m_ui->lblActiveWindowName, activeWindowName));
+    m_ui->lblActiveWindowName->show();
+    m_thumbnail = pixmap;
+    QLabel *thumb = m_ui->lblLastScreenshot;
+    thumb->setPixmap(pixmap.isNull() ? pixmap
+                                     : pixmap.scaled(thumb->size() * devicePixelRatioF(),
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    thumb->show();
+    m_ui->btnDiscard->show();
+    m_ui->lblDiscard_2->hide();
+    m_ui->lblPopupText->hide();
+    m_ui->stackedWidget->setCurrentWidget(m_ui->page);
+
+    PlaceShowAndSound();
+    return false;
+}
+
+bool popupWindow::ShowMessage(const QString &firstCaption, const QString &secondCaption,
+    const QString &text, int liveTime, int stepInterval, bool richText)
+{
+    if (isVisible())
+        return true;
+    m_mode = ModeText;
+    m_liveTime = liveTime;
+    m_stepInterval = stepInterval;
+
+    m_ui->lblCaption->hide();
+    m_ui->lblActiveWindowName->setText(
+        Elided(m_ui->lblActiveWindowName, firstCaption + " - " + secondCaption));
+    m_ui->lblActiveWindowName->show();
+    m_ui->lblLastScreenshot->hide();
+    m_ui->btnDiscard->hide();
+    m_ui->lblDiscard_2->hide();
+    m_ui->lblPopupText->setTextFormat(richText ? Qt::RichText : Qt::PlainText);
+    m_ui->lblPopupText->setText(text);
+    m_ui->lblPopupText->show();
+    m_elapsed = 0;
+    m_ui->stackedWidget->setCurrentWidget(m_ui->page);
+
+    PlaceShowAndSound();
+    return false;
+}
+
+bool popupWindow::ShowMemo(const QString &userName, const QString &companyName, const QString &memo,
+    const QString &buttonText, int liveTime, int stepValue)
+{
+    if (isVisible())
+        return true;
+    m_mode = ModeText;
+    m_liveTime = liveTime;
+    m_stepInterval = 3 * stepValue;
+    m_ui->stackedWidget->setCurrentWidget(m_ui->page_2);
+
+    m_ui->lblCaption_2->setText(Elided(m_ui->lblCaption_2, userName + " - " + companyName));
+    QString oneLine = memo;
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_ui->lblMemo->setText(Elided(m_ui->lblMemo, oneLine));
+    m_ui->btnMemo->setText(buttonText);
+
+    PlaceShowAndSound();
+    return false;
+}
+
+QString popupWindow::ShortUrlText(const QString &url)
+{
+    const QString escaped = url.toHtmlEscaped();
+    return tr("Short URL:\n") + QStringLiteral("<a href=\"%1\">%1</a>").arg(escaped)
+        + QStringLiteral("<br>") + tr("has been placed in clipboard");
+}
+
+void popupWindow::PlaceShowAndSound()
+{
+    m_ui->lblClose->move(ClosePos);
+    m_ui->btnDiscard->move(DiscardPos);
+    resize(PopupWidth, PopupHeight);
+
+    const QRect area = ScreenPlacement::PrimaryArea();
+    const int leftX = area.x() + area.width() - width() - 1;
+    const int restY = area.y() + area.height() - height() - 1;
+    m_restRect = QRect(QPoint(leftX, restY), WholeDesktop());
+
+    move(leftX, area.y() + area.height() + 10);
+    showNormal();
+    m_rising = true;
+    m_held = false;
+    m_elapsed = 0;
+
+    const SettingsProvider::SETTINGS s = SettingsProvider::Instance()->GetSettings();
+    m_soundPath = m_sound.Play(PopupSound::PathForMode(s.soundMode, s.ownSoundPath));
+
+    m_animationTimer.blockSignals(false);
+    m_liveTimer.blockSignals(false);
+    StartAnimation(true);
+}
+
+void popupWindow::StartAnimation(bool rising)
+{
+    m_rising = rising;
+    m_animationTimer.start(Intervals::Scaled(m_stepInterval));
+}
+
+void popupWindow::AnimationEvent()
+{
+    if (m_rising) {
+        if (y() <= m_restRect.top()) {
+            m_elapsed = 0;
+            m_animationTimer.stop();
+            m_liveTimer.start(Intervals::Scaled(Intervals::PopupTick));
+        } else {
+            move(x(), qMax(m_restRect.top(), y() - RiseStep));
+        }
+    } else {
+        if (y() > m_restRect.height())
+            hide();
+        else
+            move(x(), y() + FallStep);
+    }
+}
+
+void popupWindow::PopupTimeLive()
+{
+    if (m_elapsed < m_liveTime) {
+        m_elapsed += 1000;
+        m_ui->stackedWidget->update();
+    }
+    // The last second ends the countdown: it reads 5, 4, 3, 2, 1 and then falls.
+    if (m_elapsed >= m_liveTime) {
+        m_liveTimer.stop();
+        m_elapsed = 0;
+        m_rising = false;
+        if (!m_held)
+            StartAnimation(false);
+    }
+}
+
+void popupWindow::on_btnDiscard_clicked()
+{
+    if (m_mode == ModeScreenshot) {
+        m_ui->lblLastScreenshot->hide();
+        m_ui->btnDiscard->hide();
+        m_ui->lblDiscard_2->show();
+        m_discarded = true;
+    } else if (m_mode == ModeStrip) {
+        ClosePreview();
+        m_held = true;
+        StartAnimation(false);
+        m_discarded = true;
+    }
+    emit OnDiscardButtonClick();
+}
+
+void popupWindow::on_btnMemo_clicked()
+{
+    emit OnMemoCall();
+    m_held = true;
+    StartAnimation(false);
+}
+
+void popupWindow::on_lblPopupText_linkActivated(const QString &link)
+{
+    QDesktopServices::openUrl(QUrl(link));
+}
+
+void popupWindow::OnPreviewWindowClose()
+{
+    m_held = false;
+    StartAnimation(false);
+    m_discarded = false;
+}
+
+void popupWindow::OpenPreview()
+{
+    m_preview = new PreviewWidget(m_thumbnail);
+    connect(m_preview, &PreviewWidget::WidgetClose, this, &popupWindow::OnPreviewWindowClose);
+    m_preview->show();
+
+    m_elapsed = 0;
+    m_liveTime = Intervals::PopupPreviewLive;
+    m_mode = ModeStrip;
+    m_ui->lblCaption->hide();
+    m_ui->lblActiveWindowName->hide();
+    m_ui->lblLastScreenshot->hide();
+    m_ui->lblDiscard_2->hide();
+    m_ui->lblPopupText->hide();
+    m_ui->btnDiscard->show();
+
+    resize(StripWidth, height());
+    const QRect area = ScreenPlacement::PrimaryArea();
+    move(area.x() + area.width() - StripWidth - 1, area.y() + area.height() - height() - 1);
+    m_ui->lblClose->move(width() - 4 - m_ui->lblClose->width(), m_ui->lblClose->y());
+    m_ui->btnDiscard->move(6, m_ui->btnDiscard->y());
+    showNormal();
+    activateWindow();
+    raise();
+}
+
+void popupWindow::ClosePreview()
+{
+    if (m_preview)
+        m_preview->close();
+}
+
+bool popupWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->stackedWidget && event->type() == QEvent::Paint) {
+        if (m_paintingStack || (m_mode != ModeScreenshot && m_mode != ModeStrip))
+            return false;
+        // Let the stacked widget paint itself first, then draw the countdown on top.
+        m_paintingStack = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_paintingStack = false;
+        PaintCountdown(m_ui->stackedWidget);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == m_ui->lblClose) {
+            m_rising = false;
+            m_held = true;
+            ClosePreview();
+            StartAnimation(false);
+            return true;
+        }
+        if (watched == m_ui->lblClose_2) {
+            m_rising = false;
+            m_held = true;
+            StartAnimation(false);
+            return true;
+        }
+        if (watched == m_ui->lblLastScreenshot) {
+            OpenPreview();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void popupWindow::PaintCountdown(QWidget *target)
+{
+    QPainter painter(target);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize ballSize = m_ball.isNull() ? QSize(FallbackBall, FallbackBall)
+                                           : m_ball.size() / m_ball.devicePixelRatioF();
+    const int x = m_mode == ModeStrip ? (width() - ballSize.width()) / 2 : BallX;
+    const QRect ball(QPoint(x, BallY), ballSize);
+    if (m_ball.isNull()) {
+        painter.setPen(QPen(QColor(0x8a, 0x8a, 0x8a), 1));
+        painter.setBrush(QColor(0xf2, 0xf2, 0xf2));
+        painter.drawEllipse(QRectF(ball).adjusted(0.5, 0.5, -0.5, -0.5));
+    } else {
+        painter.drawPixmap(ball, m_ball);
+    }
+    QFont font(QStringLiteral("Tahoma"), 10, QFont::Bold);
+    font.setFamilies(
+        { QStringLiteral("Tahoma"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans") });
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(ball, Qt::AlignCenter, QString::number(SecondsLeft()));
+}
+
+// The popup's picture at a width: the left and right halves of the back picture, so that
+// both rounded ends stay when the popup shrinks to the strip.
+void popupWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, Background(width()));
+}
+
+QPixmap popupWindow::Background(int width) const
+{
+    const qreal dpr = devicePixelRatioF();
+    QPixmap result(QSize(width, height()) * dpr);
+    result.setDevicePixelRatio(dpr);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_back.isNull()) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0.5, 0.5, width - 1, height() - 1), 6, 6);
+        painter.setPen(QColor(0x9a, 0x9a, 0x9a));
+        painter.setBrush(palette().window());
+        painter.drawPath(path);
+        return result;
+    }
+    const qreal backDpr = m_back.devicePixelRatioF();
+    const QSize back = m_back.size() / backDpr;
+    if (width >= back.width()) {
+        painter.drawPixmap(QRect(0, 0, width, height()), m_back);
+        return result;
+    }
+    const int left = width / 2;
+    const int right = width - left;
+    painter.drawPixmap(
+        QRectF(0, 0, left, height()), m_back, QRectF(0, 0, left * backDpr, m_back.height()));
+    painter.drawPixmap(QRectF(left, 0, right, height()), m_back,
+        QRectF((back.width() - right) * backDpr, 0, right * backDpr, m_back.height()));
+    return result;
+}
+
+void popupWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_ui->stackedWidget->resize(size());
+    QPixmap shape = Background(width());
+    shape.setDevicePixelRatio(1.0);
+    const QBitmap mask = shape.scaled(size()).mask();
+    if (!mask.isNull())
+        setMask(mask);
+}
+
+void popupWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_animationTimer.blockSignals(false);
+    m_liveTimer.blockSignals(false);
+    m_elapsed = 0;
+}
+
+void popupWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_animationTimer.stop();
+    m_liveTimer.stop();
+    m_animationTimer.blockSignals(true);
+    m_liveTimer.blockSignals(true);
+    m_thumbnail = QPixmap();
+    m_ui->lblLastScreenshot->setPixmap(m_thumbnail);
+    m_ui->lblPopupText->setTextFormat(Qt::PlainText);
+    m_rising = true;
+    m_elapsed = 0;
+    m_restRect = QRect();
+    m_stepInterval = 0;
+    m_liveTime = 0;
+    if ((m_mode == ModeScreenshot || m_mode == ModeStrip) && !m_discarded)
+        emit OnPopupWindowClose();
+    ClosePreview();
+}
+
+void popupWindow::closeEvent(QCloseEvent *event)
+{
+    m_animationTimer.stop();
+    m_liveTimer.stop();
+    QWidget::closeEvent(event);
+}

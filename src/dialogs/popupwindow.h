@@ -1,0 +1,100 @@
+#pragma once
+
+#include "popupsound.h"
+#include "previewwidget.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class popupWindow;
+}
+
+// The notification that slides up at the bottom right of the primary screen, counts down its
+// seconds and slides down again: a screenshot with discard (mode 0), a text or the memo
+// reminder (mode 1), and the narrow screenshot strip while the preview is open (mode 2).
+class popupWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum MODE { ModeScreenshot = 0, ModeText = 1, ModeStrip = 2 };
+
+    explicit popupWindow(QWidget *parent = nullptr);
+    ~popupWindow() override;
+
+    // Each returns true, doing nothing, when the popup is already visible; false once shown.
+    bool ShowScreenshot(const QString &userName, const QString &companyName,
+        const QString &activeWindowName, const QPixmap &pixmap, int liveTime, int stepInterval);
+    bool ShowMessage(const QString &firstCaption, const QString &secondCaption, const QString &text,
+        int liveTime, int stepInterval, bool richText);
+    bool ShowMemo(const QString &userName, const QString &companyName, const QString &memo,
+        const QString &buttonText, int liveTime, int stepValue);
+
+    // The rich text of the short-link message; the URL is escaped.
+    static QString ShortUrlText(const QString &url);
+
+    int Mode() const { return m_mode; }
+    bool IsDiscarded() const { return m_discarded; }
+    // Whole seconds left on the countdown.
+    int SecondsLeft() const { return (m_liveTime - m_elapsed) / 1000; }
+    // The file the last show handed to the sound player (empty when silent).
+    QString LastSound() const { return m_soundPath; }
+    PreviewWidget *Preview() const { return m_preview; }
+
+signals:
+    void OnDiscardButtonClick();
+    void OnPopupWindowClose();
+    void OnMemoCall();
+
+public slots:
+    void AnimationEvent();
+    void PopupTimeLive();
+    void OnPreviewWindowClose();
+
+private slots:
+    void on_lblPopupText_linkActivated(const QString &link);
+    void on_btnDiscard_clicked();
+    void on_btnMemo_clicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void PlaceShowAndSound();
+    void StartAnimation(bool rising);
+    void OpenPreview();
+    void ClosePreview();
+    void PaintCountdown(QWidget *target);
+    QPixmap Background(int width) const;
+
+    QString m_soundPath;
+    std::unique_ptr<Ui::popupWindow> m_ui;
+    int m_stepInterval = 0;
+    int m_liveTime = 0;
+    QPixmap m_thumbnail;
+    QRect m_restRect;
+    bool m_rising = true;
+    int m_elapsed = 0;
+    bool m_held = false;
+    int m_mode = ModeScreenshot;
+    QPointer<PreviewWidget> m_preview;
+    QTimer m_animationTimer;
+    QTimer m_liveTimer;
+    bool m_discarded = false;
+
+    PopupSound m_sound;
+    QPixmap m_back;
+    QPixmap m_ball;
+    bool m_paintingStack = false;
+};
