@@ -1,0 +1,65 @@
+#include "networkchecker.h"
+
+#include "settingsprovider.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+#include <QNetworkConfigurationManager>
+
+Q_DECLARE_LOGGING_CATEGORY(lcStorage)
+
+NetworkChecker::NetworkChecker(QObject *parent, QString host, int value)
+    : QObject(parent)
+    , m_value(value)
+    , m_manager(new QNetworkConfigurationManager)
+{
+    m_manager->updateConfigurations();
+    SetHost(host);
+}
+
+NetworkChecker::~NetworkChecker()
+{
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+}
+
+bool NetworkChecker::IsOnline()
+{
+    QNetworkConfigurationManager manager;
+    return manager.isOnline();
+}
+QT_WARNING_POP
+
+QString NetworkChecker::ServiceHost()
+{
+    return QUrl(SettingsProvider::Instance()->GetServiceSettings().apiUrl).host();
+}
+
+void NetworkChecker::SetHost(QString host)
+{
+    if (!host.isEmpty())
+        m_hostUrl = QStringLiteral("http://") + host;
+}
+
+void NetworkChecker::LookupHost(QString host)
+{
+    // Only the latest look-up decides.
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+    m_lookupId = QHostInfo::lookupHost(host, this, SLOT(hostLookupResult(QHostInfo)));
+}
+
+void NetworkChecker::hostLookupResult(QHostInfo host)
+{
+    if (host.lookupId() != m_lookupId)
+        return;
+    m_lookupId = -1;
+    m_hostInfo = host;
+    m_reachable = host.error() == QHostInfo::NoError;
+    if (!m_reachable)
+        qCDebug(lcStorage) << "host look-up failed:" << host.hostName() << host.errorString();
+    emit HostLookupFinished(m_reachable);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHostInfo>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+class QNetworkConfigurationManager;
+QT_WARNING_POP
+
+// Tells the capture path whether the network is up and whether the service's host name
+// resolved. Look-ups run asynchronously; their answer arrives on the event loop.
+class NetworkChecker : public QObject
+{
+    Q_OBJECT
+
+public:
+    NetworkChecker(QObject *parent, QString host, int value);
+    ~NetworkChecker() override;
+
+    // The host name of "/service/ApiUrl".
+    static QString ServiceHost();
+
+    void SetHost(QString host);
+    bool IsOnline();
+    void LookupHost(QString host);
+    bool IsReachable() const { return m_reachable; }
+
+signals:
+    void HostLookupFinished(bool reachable);
+
+public slots:
+    void hostLookupResult(QHostInfo host);
+
+private:
+    QString m_hostUrl;
+    int m_value;
+    std::unique_ptr<QNetworkConfigurationManager> m_manager;
+    bool m_reachable = true;
+    QHostInfo m_hostInfo;
+    int m_lookupId = -1;
+};

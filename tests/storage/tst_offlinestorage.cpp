@@ -1,0 +1,434 @@
+#include "offlinestorage.h"
+#include "storeformat.h"
+#include "testmain.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray Header = "OFFLINESTORAGE";
+constexpr int RecordHead = 546;
+
+QByteArray Png(int seed, const QString &text = QString(), int side = 4)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((seed * 37) % 360, 200, 200));
+    if (!text.isEmpty())
+        image.setText(QStringLiteral("Comment"), text);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+SCREENSHOT_INFO Shot(int seed, const QString &memo = QStringLiteral("memo"))
+{
+    SCREENSHOT_INFO info;
+    info.memo = memo + QString::number(seed);
+    info.activeWindowTitle = QStringLiteral("Editor - file%1.txt").arg(seed);
+    info.date = QDate(2026, 12, 13);
+    info.time = QTime(9, seed % 60);
+    info.teamRoomId = 100 + seed;
+    info.keyboardTotal = 10 * seed;
+    info.mouseTotal = 20 * seed;
+    info.pngBytes = Png(seed);
+    return info;
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray Padded(const QByteArray &text)
+{
+    return text.leftJustified(255, ' ');
+}
+
+// The stored fields of a record that come back from the file.
+void CompareStored(const SCREENSHOT_INFO &actual, const SCREENSHOT_INFO &expected)
+{
+    QCOMPARE(actual.memo, expected.memo);
+    QCOMPARE(actual.activeWindowTitle, expected.activeWindowTitle);
+    QCOMPARE(actual.date, expected.date);
+    QCOMPARE(actual.time, QTime(expected.time.hour(), expected.time.minute()));
+    QCOMPARE(actual.teamRoomId, expected.teamRoomId);
+    QCOMPARE(actual.keyboardTotal, expected.keyboardTotal);
+    QCOMPARE(actual.mouseTotal, expected.mouseTotal);
+    QCOMPARE(actual.pngBytes, expected.pngBytes);
+}
+
+} // namespace
+
+class TestOfflineStorage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void firstRecordLayout();
+    void secondRecordKeepsFirst();
+    void fields_data();
+    void fields();
+    void imageSpellingMarkReadsWhole();
+    void fullAtTwelve();
+    void cutLastRecord();
+    void damagedFile_data();
+    void damagedFile();
+    void notAPngIsRefused();
+    void trailingBytesAfterPngAreCut();
+    void legacyImageWithoutPngRunsToNextRecord();
+    void clearDeletesFile();
+    void privateFolderAndFile();
+
+private:
+    QString m_path;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestOfflineStorage::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    m_path = m_dir->path() + QStringLiteral("/data/storage.bin");
+}
+
+void TestOfflineStorage::firstRecordLayout()
+{
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    SCREENSHOT_INFO shot = Shot(1);
+    shot.date = QDate(2026, 3, 7);
+    shot.time = QTime(8, 5, 59);
+    shot.teamRoomId = 42;
+    shot.keyboardTotal = 123;
+    shot.mouseTotal = 45;
+    QVERIFY(store.AddItem(shot));
+
+    const QByteArray expected = Header + "000001" + "IMGHDR" + "000042" + Padded("memo1")
+        + "070320260805" + Padded("Editor - file1.txt") + "000123000045" + shot.pngBytes;
+    QCOMPARE(ReadFile(m_path), expected);
+}
+
+void TestOfflineStorage::secondRecordKeepsFirst()
+{
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    QVERIFY(store.AddItem(Shot(1)));
+    const QByteArray one = ReadFile(m_path);
+    const SCREENSHOT_INFO second = Shot(2);
+    QVERIFY(store.AddItem(second));
+    const QByteArray two = ReadFile(m_path);
+
+    QCOMPARE(two.mid(14, 6), QByteArray("000002"));
+    QCOMPARE(two.mid(20, one.size() - 20), one.mid(20));
+    QCOMPARE(two.mid(one.size(), 6), QByteArray("IMGHDR"));
+    // The last image runs to the end of the file.
+    QVERIFY(two.endsWith(second.pngBytes));
+    QCOMPARE(two.size(), one.size() + RecordHead + second.pngBytes.size());
+
+    const QList<OfflineStorage::ITEM> items = store.ReadItems();
+    QCOMPARE(items.size(), 2);
+    CompareStored(items.at(0).info, Shot(1));
+    CompareStored(items.at(1).info, second);
+    QVERIFY(!items.at(1).uploaded);
+    QVERIFY(!items.at(1).failed);
+}
+
+void TestOfflineStorage::fields_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("teamRoomId");
+    QTest::addColumn<int>("keyboard");
+    QTest::addColumn<int>("mouse");
+    QTest::addColumn<QByteArray>("memoField");
+    QTest::addColumn<QString>("memoBack");
+    QTest::addColumn<QString>("titleBack");
+    QTest::addColumn<QByteArray>("numbers"); // team room id, keyboard, mouse
+
+    const QString ten = QStringLiteral("0123456789");
+    QTest::newRow("ten characters")
+        << ten << QStringLiteral("t") << 1 << 2 << 3 << ten.toLatin1() + QByteArray(245, ' ') << ten
+        << QStringLiteral("t") << QByteArray("000001000002000003");
+    const QString latin = QStringLiteral("caf\u00e9 na\u00efve");
+    QTest::newRow("latin-1") << latin << latin << 0 << 0 << 0 << Padded(latin.toLatin1()) << latin
+                             << latin << QByteArray("000000000000000000");
+    QTest::newRow("outside latin-1")
+        << QStringLiteral("a\u20acb") << QStringLiteral("\u4e2d") << 7 << 0 << 0 << Padded("a?b")
+        << QStringLiteral("a?b") << QStringLiteral("?") << QByteArray("000007000000000000");
+    const QString longText = QString(200, QLatin1Char('x')) + QString(100, QLatin1Char('y'));
+    const QString cut = longText.left(255);
+    QTest::newRow("over 255 characters") << longText << longText << 1 << 1 << 1 << cut.toLatin1()
+                                         << cut << cut << QByteArray("000001000001000001");
+    QTest::newRow("numbers clamped")
+        << QStringLiteral("m") << QStringLiteral("t") << 1234567 << 999999 << 1000000 << Padded("m")
+        << QStringLiteral("m") << QStringLiteral("t") << QByteArray("999999999999999999");
+    QTest::newRow("negative numbers")
+        << QStringLiteral("m") << QStringLiteral("t") << -5 << -1 << -999999 << Padded("m")
+        << QStringLiteral("m") << QStringLiteral("t") << QByteArray("000000000000000000");
+    QTest::newRow("spaces around")
+        << QStringLiteral("  memo  ") << QStringLiteral(" t ") << 0 << 0 << 0 << Padded("  memo  ")
+        << QStringLiteral("memo") << QStringLiteral("t") << QByteArray("000000000000000000");
+    QTest::newRow("empty texts") << QString() << QString() << 0 << 0 << 0 << Padded("") << QString()
+                                 << QString() << QByteArray("000000000000000000");
+}
+
+void TestOfflineStorage::fields()
+{
+    QFETCH(QString, memo);
+    QFETCH(QString, title);
+    QFETCH(int, teamRoomId);
+    QFETCH(int, keyboard);
+    QFETCH(int, mouse);
+    QFETCH(QByteArray, memoField);
+    QFETCH(QString, memoBack);
+    QFETCH(QString, titleBack);
+    QFETCH(QByteArray, numbers);
+
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    SCREENSHOT_INFO shot = Shot(3);
+    shot.memo = memo;
+    shot.activeWindowTitle = title;
+    shot.teamRoomId = teamRoomId;
+    shot.keyboardTotal = keyboard;
+    shot.mouseTotal = mouse;
+    QVERIFY(store.AddItem(shot));
+
+    const QByteArray bytes = ReadFile(m_path);
+    QCOMPARE(bytes.size(), 20 + RecordHead + shot.pngBytes.size());
+    QCOMPARE(bytes.mid(32, 255), memoField);
+    QCOMPARE(bytes.mid(26, 6) + bytes.mid(554, 12), numbers);
+
+    const QList<OfflineStorage::ITEM> items = store.ReadItems();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.at(0).info.memo, memoBack);
+    QCOMPARE(items.at(0).info.activeWindowTitle, titleBack);
+    QCOMPARE(items.at(0).info.pngBytes, shot.pngBytes);
+}
+
+void TestOfflineStorage::imageSpellingMarkReadsWhole()
+{
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    SCREENSHOT_INFO first = Shot(1);
+    first.pngBytes = Png(1, QStringLiteral("IMGHDR IMGHDR"));
+    QVERIFY(first.pngBytes.contains("IMGHDR"));
+    const SCREENSHOT_INFO second = Shot(2);
+    QVERIFY(store.AddItem(first));
+    QVERIFY(store.AddItem(second));
+    QVERIFY(store.AddItem(first));
+
+    const QList<OfflineStorage::ITEM> items = store.ReadItems();
+    QCOMPARE(items.size(), 3);
+    CompareStored(items.at(0).info, first);
+    CompareStored(items.at(1).info, second);
+    CompareStored(items.at(2).info, first);
+}
+
+void TestOfflineStorage::fullAtTwelve()
+{
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    QCOMPARE(store.GetItemsCount(), 0);
+    QVERIFY(!store.IsFull());
+    for (int i = 0; i < 11; ++i)
+        QVERIFY(store.AddItem(Shot(i)));
+    QCOMPARE(store.GetItemsCount(), 11);
+    QVERIFY(!store.IsFull());
+    QVERIFY(store.AddItem(Shot(11)));
+    QCOMPARE(store.GetItemsCount(), 12);
+    QVERIFY(store.IsFull());
+    QCOMPARE(ReadFile(m_path).mid(14, 6), QByteArray("000012"));
+}
+
+void TestOfflineStorage::cutLastRecord()
+{
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    const QList<SCREENSHOT_INFO> shots { Shot(1), Shot(2), Shot(3) };
+    for (const SCREENSHOT_INFO &shot : shots)
+        QVERIFY(store.AddItem(shot));
+    const QByteArray whole = ReadFile(m_path);
+    const int lastStart = whole.size() - RecordHead - shots.at(2).pngBytes.size();
+    QCOMPARE(whole.mid(lastStart, 6), QByteArray("IMGHDR"));
+    const SCREENSHOT_INFO added = Shot(9);
+    // Every cut file is reported as damaged; keep the output readable.
+    QLoggingCategory::setFilterRules(QStringLiteral("kw.storage.warning=false"));
+    auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+
+    for (int cut = lastStart; cut < whole.size(); ++cut) {
+        const QString context = QStringLiteral("cut at %1 of %2").arg(cut).arg(whole.size());
+        WriteFile(m_path, whole.left(cut));
+        QList<OfflineStorage::ITEM> items = store.ReadItems();
+        QVERIFY2(items.size() == 2, qPrintable(context));
+        CompareStored(items.at(0).info, shots.at(0));
+        CompareStored(items.at(1).info, shots.at(1));
+
+        // The next add replaces the cut record and keeps the complete ones.
+        QVERIFY2(store.AddItem(added), qPrintable(context));
+        items = store.ReadItems();
+        QVERIFY2(items.size() == 3, qPrintable(context));
+        CompareStored(items.at(1).info, shots.at(1));
+        CompareStored(items.at(2).info, added);
+        QCOMPARE(ReadFile(m_path).mid(14, 6), QByteArray("000003"));
+    }
+}
+
+void TestOfflineStorage::damagedFile_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("readable");
+
+    QTest::newRow("header missing")
+        << QByteArray("OFFLINESTORAGE") << QByteArray("offlinestorage") << 0;
+    QTest::newRow("count not a number")
+        << QByteArray("OFFLINESTORAGE000003") << QByteArray("OFFLINESTORAGE00x003") << 0;
+    QTest::newRow("count above the records")
+        << QByteArray("OFFLINESTORAGE000003") << QByteArray("OFFLINESTORAGE000007") << 3;
+    QTest::newRow("second mark damaged")
+        << QByteArray("IMGHDR000102") << QByteArray("IMGHXX000102") << 1;
+}
+
+void TestOfflineStorage::damagedFile()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, readable);
+
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    const QList<SCREENSHOT_INFO> shots { Shot(1), Shot(2), Shot(3) };
+    for (const SCREENSHOT_INFO &shot : shots)
+        QVERIFY(store.AddItem(shot));
+    QByteArray damaged = ReadFile(m_path);
+    const int at = damaged.indexOf(from);
+    QVERIFY(at >= 0);
+    damaged.replace(at, from.size(), to);
+    WriteFile(m_path, damaged);
+
+    QCOMPARE(store.ReadItems().size(), readable);
+    QCOMPARE(store.GetItemsCount(), readable);
+
+    const SCREENSHOT_INFO added = Shot(8);
+    QVERIFY(store.AddItem(added));
+    const QList<OfflineStorage::ITEM> items = store.ReadItems();
+    QCOMPARE(items.size(), readable + 1);
+    for (int i = 0; i < readable; ++i)
+        CompareStored(items.at(i).info, shots.at(i));
+    CompareStored(items.last().info, added);
+
+    // The damaged file is kept as it was.
+    const QStringList copies
+        = QDir(QFileInfo(m_path).path()).entryList({ QStringLiteral("storage.bin.damaged-*") });
+    if (readable < 3) {
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(ReadFile(QFileInfo(m_path).path() + QLatin1Char('/') + copies.first()), damaged);
+    }
+}
+
+void TestOfflineStorage::notAPngIsRefused()
+{
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    QVERIFY(store.AddItem(Shot(1)));
+    const QByteArray before = ReadFile(m_path);
+    for (const QByteArray &image : { QByteArray(), QByteArray("not a png"), Png(2).left(40) }) {
+        SCREENSHOT_INFO shot = Shot(2);
+        shot.pngBytes = image;
+        QVERIFY(!store.AddItem(shot));
+        QCOMPARE(ReadFile(m_path), before);
+    }
+}
+
+void TestOfflineStorage::trailingBytesAfterPngAreCut()
+{
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    SCREENSHOT_INFO shot = Shot(1);
+    const QByteArray png = shot.pngBytes;
+    shot.pngBytes += "IMGHDR trailing";
+    QVERIFY(store.AddItem(shot));
+    QVERIFY(store.AddItem(Shot(2)));
+    const QList<OfflineStorage::ITEM> items = store.ReadItems();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0).info.pngBytes, png);
+    CompareStored(items.at(1).info, Shot(2));
+}
+
+void TestOfflineStorage::legacyImageWithoutPngRunsToNextRecord()
+{
+    // Files whose images are not PNG data still read: each image ends at the next record.
+    SCREENSHOT_INFO a = Shot(1);
+    SCREENSHOT_INFO b = Shot(2);
+    const QByteArray file = Header + "000002" + StoreFormat::EncodeRecordHead(a) + "raw image a"
+        + StoreFormat::EncodeRecordHead(b) + "raw image b";
+    QDir().mkpath(QFileInfo(m_path).path());
+    WriteFile(m_path, file);
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    const QList<OfflineStorage::ITEM> items = store.ReadItems();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0).info.pngBytes, QByteArray("raw image a"));
+    QCOMPARE(items.at(1).info.pngBytes, QByteArray("raw image b"));
+    QCOMPARE(items.at(1).info.memo, b.memo);
+}
+
+void TestOfflineStorage::clearDeletesFile()
+{
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    QVERIFY(store.AddItem(Shot(1)));
+    QVERIFY(QFile::exists(m_path));
+    store.Clear();
+    QVERIFY(!QFile::exists(m_path));
+    QCOMPARE(store.ReadItems().size(), 0);
+    QCOMPARE(store.GetItemsCount(), 0);
+}
+
+void TestOfflineStorage::privateFolderAndFile()
+{
+    const QString path = OfflineStorage::DefaultStorageFile();
+    QVERIFY(path.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + QLatin1Char('/')));
+    QVERIFY(path.endsWith(QStringLiteral("/data/storage.bin")));
+    QVERIFY(!QFileInfo::exists(QFileInfo(path).path()));
+
+    OfflineStorage store;
+    store.SetStorageFile(path);
+    QVERIFY(store.AddItem(Shot(1)));
+    const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    // Every folder the store created is private.
+    for (QString dir = QFileInfo(path).path(); dir != qEnvironmentVariable("XDG_CACHE_HOME");
+         dir = QFileInfo(dir).path()) {
+        const QFileDevice::Permissions p = QFileInfo(dir).permissions();
+        QVERIFY2((p & folder) == folder && !(p & others), qPrintable(dir));
+    }
+    const QFileDevice::Permissions file = QFileInfo(path).permissions();
+    QVERIFY(!(file & others));
+    QVERIFY(file & QFileDevice::ReadOwner && file & QFileDevice::WriteOwner);
+
+    // A file left readable by others is made private on the next add.
+    QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QVERIFY(store.AddItem(Shot(2)));
+    QVERIFY(!(QFileInfo(path).permissions() & others));
+}
+
+KW_TEST_MAIN(TestOfflineStorage)
+#include "tst_offlinestorage.moc"
