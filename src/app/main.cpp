@@ -1,0 +1,42 @@
+#include "kwresources.h"
+#include "rosterwindow.h"
+#include "singleinstance.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSslSocket>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    const QString id = QStringLiteral("Kestrelworkshop Client");
+    QApplication app(argc, argv);
+    KwInitResources();
+    QCoreApplication::setApplicationName(id);
+    QCoreApplication::setOrganizationName(QStringLiteral("kestrelworkshop"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
+
+    if (!QSslSocket::supportsSsl()) {
+        QMessageBox::critical(nullptr, QStringLiteral("KestrelWorkshop Client"),
+                              QStringLiteral("Can not find OpenSsl library!"), QMessageBox::Ok);
+        return -2;
+    }
+
+    SingleInstance instance(id);
+    int result = 0;
+    {
+        RosterWindow window;
+        if (instance.IsRunning()) {
+            QMessageBox::information(nullptr, QStringLiteral("KestrelWorkshop Client"),
+                                     QStringLiteral("Kestrelworkshop Client already running!"),
+                                     QMessageBox::Ok);
+            return -1;
+        }
+        window.ShowSignIn();
+        result = app.exec();
+    }
+    return result;
+}

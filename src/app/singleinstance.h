@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+// One running client per user session: a lock file in the per-user runtime folder.
+// The first instance holds the lock until it exits; later ones only learn that it runs.
+class SingleInstance
+{
+public:
+    explicit SingleInstance(const QString &id);
+    bool IsRunning() const { return m_otherRunning; }
+    QString LockPath() const { return m_path; }
+
+private:
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_otherRunning = false;
+};

@@ -1,0 +1,253 @@
+#include "trayicon.h"
+
+#include "settingsprovider.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QDBusMessage>
+#include <QMenu>
+
+namespace {
+
+const char *const NameProperty = "name";
+const char *const TeamIdProperty = "PropertyIDForIDStorage";
+
+} // namespace
+
+TrayIcon::TrayIcon(QObject *parent) : QSystemTrayIcon(parent)
+{
+    m_menu = new QMenu();
+    AddEntry(m_menu, tr("Open Team Room"), EntryOpenTeamRoom, SLOT(OnOpenTeamRoom()));
+    m_menu->addSeparator();
+
+    m_roomViewMenu = m_menu->addMenu(tr("Room view"));
+    QAction *offline = AddEntry(m_roomViewMenu, tr("Show offline users"), EntryShowOffline,
+                                SLOT(OnShowOfflineUsersClick()));
+    offline->setCheckable(true);
+    QAction *groups = AddEntry(m_roomViewMenu, tr("Group users by team"), EntryGroupByTeam,
+                               SLOT(OnGroupUserByTeamClick()));
+    groups->setCheckable(true);
+    groups->setChecked(true);
+    m_roomViewMenu->addSeparator();
+    AddEntry(m_roomViewMenu, tr("Expand all"), EntryExpandCollapse, SLOT(OnExpandAllClick()));
+    AddEntry(m_roomViewMenu, tr("Collapse all"), EntryExpandCollapse, SLOT(OnCollapseAllClick()));
+
+    m_chatMenu = m_menu->addMenu(tr("Chat"));
+    m_chatMenu->menuAction()->setProperty(NameProperty, int(EntryChat));
+    QAction *available = m_chatMenu->addAction(tr("Available"));
+    available->setProperty(NameProperty, int(EntryAvailable));
+    available->setCheckable(true);
+    QAction *busy = m_chatMenu->addAction(tr("Busy"));
+    busy->setProperty(NameProperty, int(EntryBusy));
+    busy->setCheckable(true);
+    connect(m_chatMenu, &QMenu::triggered, this, &TrayIcon::OnChatStatusChange);
+
+    AddEntry(m_menu, tr("Memo..."), EntryMemo, SLOT(OnOpenMemo()))->setEnabled(false);
+    m_teamsMenu = m_menu->addMenu(tr("Select team"));
+    m_teamsMenu->menuAction()->setProperty(NameProperty, int(EntrySelectTeam));
+    connect(m_teamsMenu, &QMenu::triggered, this, &TrayIcon::OnSelectTeam);
+    QAction *tracking = AddEntry(m_menu, tr("Start tracking time"), EntryTracking,
+                                 SLOT(OnTrackingTimeChange()));
+    tracking->setProperty("trackTime", true);
+    AddEntry(m_menu, tr("Last snapshot"), EntryLastSnapshot, SLOT(OnLastSnapshot()))
+        ->setEnabled(false);
+    AddEntry(m_menu, tr("Sign out"), EntrySignOut, SLOT(OnSignOut()));
+    AddEntry(m_menu, tr("Exit"), EntryExit, SLOT(OnExit()));
+
+    m_pictures.insert(RosterManager::STATUS_ONLINE_TRACKING, QIcon(":/tray/trackTimeNormal.ico"));
+    m_pictures.insert(RosterManager::STATUS_DND_TRACKING, QIcon(":/tray/trackTimeBusy.ico"));
+    // Idle has no picture of its own: keep the tracking / not tracking one.
+    m_pictures.insert(RosterManager::STATUS_IDLE_TRACKING, QIcon(":/tray/trackTimeNormal.ico"));
+    m_pictures.insert(RosterManager::STATUS_ONLINE, QIcon(":/tray/normal.ico"));
+    m_pictures.insert(RosterManager::STATUS_IDLE, QIcon(":/tray/normal.ico"));
+    m_pictures.insert(RosterManager::STATUS_DND, QIcon(":/tray/busy.ico"));
+    m_pictures.insert(RosterManager::STATUS_OFFLINE, QIcon(":/tray/busy.ico"));
+
+    connect(this, &QSystemTrayIcon::activated, this, &TrayIcon::OnTrayDoubleClick);
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &QSystemTrayIcon::hide);
+}
+
+TrayIcon::~TrayIcon()
+{
+    delete m_menu;
+}
+
+QAction *TrayIcon::AddEntry(QMenu *menu, const QString &text, int name, const char *slot)
+{
+    QAction *action = menu->addAction(text);
+    action->setProperty(NameProperty, name);
+    connect(action, SIGNAL(triggered()), this, slot);
+    return action;
+}
+
+QAction *TrayIcon::Entry(int name) const
+{
+    QList<QMenu *> menus { m_menu, m_roomViewMenu, m_chatMenu, m_teamsMenu };
+    for (QMenu *menu : menus) {
+        if (menu->menuAction()->property(NameProperty).isValid()
+            && menu->menuAction()->property(NameProperty).toInt() == name)
+            return menu->menuAction();
+        const QList<QAction *> actions = menu->actions();
+        for (QAction *a : actions) {
+            if (!a->isSeparator() && a->property(NameProperty).isValid()
+                && a->property(NameProperty).toInt() == name && menu != m_teamsMenu)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+void TrayIcon::SetSignedIn(bool signedIn)
+{
+    m_isSignedIn = signedIn;
+    Entry(EntrySignOut)->setEnabled(signedIn);
+    Entry(EntryTracking)->setEnabled(signedIn);
+}
+
+void TrayIcon::SetTracking(bool tracking)
+{
+    m_isTracking = tracking;
+    Entry(EntryTracking)->setText(tracking ? tr("Stop tracking time") : tr("Start tracking time"));
+    Entry(EntryMemo)->setEnabled(tracking);
+}
+
+void TrayIcon::EnableTrackingEntry(bool enable) { Entry(EntryTracking)->setEnabled(enable); }
+
+void TrayIcon::EnableLastSnapshot(bool enable) { Entry(EntryLastSnapshot)->setEnabled(enable); }
+
+void TrayIcon::MarkTeam(const QString &name)
+{
+    const QList<QAction *> teams = m_teamsMenu->actions();
+    for (QAction *a : teams)
+        a->setChecked(false);
+    if (name.trimmed().isEmpty())
+        return;
+    for (QAction *a : teams) {
+        if (a->text().trimmed() == name.trimmed())
+            a->setChecked(true);
+    }
+}
+
+void TrayIcon::RebuildTeams(const QList<QPair<int, QString>> &teams)
+{
+    QVariant remembered;
+    if (m_isTracking) {
+        const QList<QAction *> old = m_teamsMenu->actions();
+        for (QAction *a : old) {
+            if (a->isChecked())
+                remembered = a->property(TeamIdProperty);
+        }
+    }
+    m_teamsMenu->clear();
+    for (const auto &team : teams) {
+        QAction *a = m_teamsMenu->addAction(team.second);
+        a->setCheckable(true);
+        a->setProperty(TeamIdProperty, team.first);
+        if (remembered.isValid() && remembered.toInt() == team.first)
+            a->setChecked(true);
+    }
+}
+
+bool TrayIcon::ShowOfflineUsers() const { return Entry(EntryShowOffline)->isChecked(); }
+bool TrayIcon::GroupUsersByTeam() const { return Entry(EntryGroupByTeam)->isChecked(); }
+
+void TrayIcon::SetStatusPicture(RosterManager::STATUS status)
+{
+    QAction *available = Entry(EntryAvailable);
+    QAction *busy = Entry(EntryBusy);
+    if (status == RosterManager::STATUS_CACHED) {
+        available->setChecked(false);
+        busy->setChecked(false);
+        return;
+    }
+    setIcon(m_pictures.value(status, QIcon(":/tray/busy.ico")));
+    available->setChecked(false);
+    busy->setChecked(false);
+    switch (status) {
+    case RosterManager::STATUS_ONLINE_TRACKING:
+    case RosterManager::STATUS_ONLINE:
+        available->setChecked(true);
+        break;
+    case RosterManager::STATUS_DND_TRACKING:
+    case RosterManager::STATUS_DND:
+    case RosterManager::STATUS_OFFLINE:
+        busy->setChecked(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TrayIcon::AttachContextMenu() { setContextMenu(m_menu); }
+
+void TrayIcon::ShowBalloon(const QString &title, const QString &text,
+                           QSystemTrayIcon::MessageIcon icon, int ms)
+{
+    emit BalloonShown(title, text);
+    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()
+        && isVisible()) {
+        showMessage(title, text, icon, ms);
+        return;
+    }
+    // org.freedesktop.Notifications.Notify, sent without waiting for the answer.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+        "org.freedesktop.Notifications", "Notify");
+    const QString iconName = icon == QSystemTrayIcon::Warning ? "dialog-warning"
+        : icon == QSystemTrayIcon::Critical                   ? "dialog-error"
+                                                              : "dialog-information";
+    call << QCoreApplication::applicationName() << uint(0) << iconName << title
+         << text.toHtmlEscaped() << QStringList() << QVariantMap() << ms;
+    QDBusConnection::sessionBus().asyncCall(call);
+}
+
+void TrayIcon::OnTrayDoubleClick(QSystemTrayIcon::ActivationReason reason)
+{
+    if (!m_isSignedIn || reason != QSystemTrayIcon::DoubleClick)
+        return;
+    if (SettingsProvider::Instance()->GetSettings().openTeamRoomOrWorkWithTrackingTime)
+        emit OpenTeamRoom_Signal();
+    else
+        emit TrackingTime_Signal();
+}
+
+void TrayIcon::OnOpenTeamRoom() { emit OpenTeamRoom_Signal(); }
+
+void TrayIcon::OnChatStatusChange(QAction *action)
+{
+    const int name = action->property(NameProperty).toInt();
+    if (name != EntryAvailable && name != EntryBusy)
+        return;
+    const bool available = name == EntryAvailable;
+    if (m_isTracking)
+        emit ChatStatusChange_Signal(available ? RosterManager::STATUS_ONLINE_TRACKING
+                                               : RosterManager::STATUS_DND_TRACKING);
+    else
+        emit ChatStatusChange_Signal(available ? RosterManager::STATUS_ONLINE
+                                               : RosterManager::STATUS_DND);
+}
+
+void TrayIcon::OnOpenMemo() { emit OpenMemo_Signal(); }
+void TrayIcon::OnSelectTeam(QAction *action) { emit SelectTeam_Signal(action->text()); }
+void TrayIcon::OnTrackingTimeChange() { emit TrackingTime_Signal(); }
+void TrayIcon::OnMeter() { emit Meter_Signal(); }
+void TrayIcon::OnLastSnapshot() { emit LastSnapshot_Signal(); }
+void TrayIcon::OnSignOut() { emit SingOut_Signal(); }
+void TrayIcon::OnExit() { emit ExitApp_Singal(); }
+
+void TrayIcon::OnShowOfflineUsersClick()
+{
+    emit ShowOfflineUsers_Signal(Entry(EntryShowOffline)->isChecked());
+}
+
+void TrayIcon::OnGroupUserByTeamClick()
+{
+    emit ShowGroups_Signal(Entry(EntryGroupByTeam)->isChecked());
+}
+
+void TrayIcon::OnExpandAllClick() { emit ExpandAll_Signal(); }
+void TrayIcon::OnCollapseAllClick() { emit CollapseAll_Signal(); }
