@@ -17,6 +17,9 @@ Q_LOGGING_CATEGORY(lcStorage, "kw.storage")
 
 namespace {
 
+// The last line the API client logs for a failed reply.
+const char ReplyEndLine[] = "Reply delete  - ok.Exit";
+
 constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions PrivateFolder
     = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -50,6 +53,7 @@ OfflineStorage::OfflineStorage(QObject *parent, QString path)
 {
     connect(&m_api, &RestAPI::ApiDataOk, this, &OfflineStorage::ApiDataOk);
     connect(&m_api, &RestAPI::ApiDataError, this, &OfflineStorage::ApiDataError);
+    connect(&m_api, &RestAPI::NetworkManagerLogSignal, this, &OfflineStorage::OnApiLog);
 }
 
 QString OfflineStorage::DefaultStorageFile()
@@ -251,7 +255,7 @@ void OfflineStorage::ApiDataOk(RestAPI::ApiState CurrentState, QVariant arg)
         // Still in the file: not sent again in this pass.
         m_failed.insert(index);
     }
-    Upload();
+    ContinuePass();
 }
 
 void OfflineStorage::ApiDataError(RestAPI::ApiState CurrentState, QVariant arg)
@@ -270,7 +274,32 @@ void OfflineStorage::ApiDataError(RestAPI::ApiState CurrentState, QVariant arg)
         return;
     m_failed.insert(m_currentIndex);
     m_currentIndex = -1;
-    Upload();
+    ContinuePass();
+}
+
+void OfflineStorage::OnApiLog(QString text)
+{
+    emit NetworkManagerLogSignal(text);
+    // The end of a reply that brought no answer (the client reports nothing for a refused
+    // upload, HTTP 403 or 405): the capture counts as failed, so the pass goes on.
+    if (text == QLatin1String(ReplyEndLine) && m_uploading && m_currentIndex >= 0) {
+        qCDebug(lcStorage) << "OfflineStorage::Upload - refused";
+        m_failed.insert(m_currentIndex);
+        m_currentIndex = -1;
+        ContinuePass();
+    }
+}
+
+void OfflineStorage::ContinuePass()
+{
+    // Queued, so that the rest of the answered reply's handling is over before the next send.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_uploading)
+                Upload();
+        },
+        Qt::QueuedConnection);
 }
 
 bool OfflineStorage::RemoveRecord(int index)

@@ -52,13 +52,20 @@ public:
     bool HasRemaining() const { return m_remaining; }
 
 signals:
+    // A pass ended; remaining: captures are left in the store for a later pass.
     void UploadFinished(bool remaining);
+    // The own API client's log lines, for the API log.
+    void NetworkManagerLogSignal(QString text);
 
 public slots:
     void ApiDataOk(RestAPI::ApiState CurrentState, QVariant arg);
     void ApiDataError(RestAPI::ApiState CurrentState, QVariant arg);
 
+private slots:
+    void OnApiLog(QString text);
+
 private:
+    void ContinuePass();
     bool AppendRecord(QFile &file, const SCREENSHOT_INFO &record);
     bool RemoveRecord(int index);
     void KeepDamagedCopy(const QString &reason);

@@ -1,0 +1,97 @@
+#include "networkchecker.h"
+#include "settingsprovider.h"
+#include "testmain.h"
+
+#include <QSignalSpy>
+
+class TestNetworkChecker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reachableBeforeFirstLookup();
+    void lookup_data();
+    void lookup();
+    void failedLookupThenSuccess();
+    void onlyLatestLookupCounts();
+    void serviceHost_data();
+    void serviceHost();
+};
+
+void TestNetworkChecker::reachableBeforeFirstLookup()
+{
+    NetworkChecker checker(nullptr, QStringLiteral("localhost"), 0);
+    QVERIFY(checker.IsReachable());
+}
+
+void TestNetworkChecker::lookup_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("address") << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("localhost") << QStringLiteral("localhost") << true;
+    QTest::newRow("unknown name") << QStringLiteral("no-such-host.invalid") << false;
+    QTest::newRow("empty name") << QString() << false;
+}
+
+void TestNetworkChecker::lookup()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, reachable);
+    NetworkChecker checker(nullptr, host, 0);
+    QSignalSpy finished(&checker, &NetworkChecker::HostLookupFinished);
+    checker.LookupHost(host);
+    // The answer comes through the event loop, never inside the call.
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(checker.IsReachable());
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toBool(), reachable);
+    QCOMPARE(checker.IsReachable(), reachable);
+}
+
+void TestNetworkChecker::failedLookupThenSuccess()
+{
+    NetworkChecker checker(nullptr, QString(), 0);
+    QSignalSpy finished(&checker, &NetworkChecker::HostLookupFinished);
+    checker.LookupHost(QString());
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!checker.IsReachable());
+    checker.LookupHost(QStringLiteral("127.0.0.1"));
+    QVERIFY(finished.wait(60000));
+    QVERIFY(checker.IsReachable());
+}
+
+void TestNetworkChecker::onlyLatestLookupCounts()
+{
+    NetworkChecker checker(nullptr, QString(), 0);
+    QSignalSpy finished(&checker, &NetworkChecker::HostLookupFinished);
+    checker.LookupHost(QString());
+    checker.LookupHost(QStringLiteral("127.0.0.1"));
+    QVERIFY(finished.wait(60000));
+    QTest::qWait(200);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(checker.IsReachable());
+}
+
+void TestNetworkChecker::serviceHost_data()
+{
+    QTest::addColumn<QVariant>("apiUrl");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("default") << QVariant() << QStringLiteral("api.kestrelworkshop.com");
+    QTest::newRow("with port") << QVariant(QStringLiteral("https://127.0.0.1:8443"))
+                               << QStringLiteral("127.0.0.1");
+    QTest::newRow("own host") << QVariant(QStringLiteral("https://diary.example.org"))
+                              << QStringLiteral("diary.example.org");
+}
+
+void TestNetworkChecker::serviceHost()
+{
+    QFETCH(QVariant, apiUrl);
+    QFETCH(QString, host);
+    if (apiUrl.isValid()) // the default row runs first, before any value is set
+        SettingsProvider::Instance()->SetValue(QStringLiteral("/service/ApiUrl"), apiUrl);
+    QCOMPARE(NetworkChecker::ServiceHost(), host);
+}
+
+KW_TEST_MAIN(TestNetworkChecker)
+#include "tst_networkchecker.moc"
