@@ -1,0 +1,345 @@
+#include "servicestate.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+static void initServiceResources() { Q_INIT_RESOURCE(service); }
+
+ServiceState::ServiceState() { initServiceResources(); }
+
+QByteArray ServiceState::demoSeed()
+{
+    QFile file(QStringLiteral(":/service/demoseed.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool ServiceState::loadSeed(const QString &path, QString *error)
+{
+    QByteArray data;
+    if (path.isEmpty()) {
+        data = demoSeed();
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+            return false;
+        }
+        data = file.readAll();
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
+    if (!doc.isObject()) {
+        *error = QStringLiteral("seed is not a JSON object: %1").arg(parseError.errorString());
+        return false;
+    }
+    const QJsonObject root = doc.object();
+
+    QMap<int, Member> members;
+    QSet<QString> logins;
+    QSet<QString> userNames;
+    for (const QJsonValue &value : root.value("members").toArray()) {
+        const QJsonObject o = value.toObject();
+        Member m;
+        m.id = o.value("id").toInt();
+        m.login = o.value("login").toString();
+        m.password = o.value("password").toString();
+        m.userName = o.value("userName").toString(m.login);
+        m.firstName = o.value("firstName").toString();
+        m.lastName = o.value("lastName").toString();
+        m.chatStatus = o.value("chatStatus").toString("offline");
+        m.memo = o.value("memo").toString();
+        m.timeText = o.value("timeText").toString("0:00");
+        m.lastWork = o.value("lastWork").toString();
+        m.hasPicture = o.value("picture").toBool(true);
+        m.tracking = o.value("tracking").toBool(false);
+        m.trackingTeam = o.value("trackingTeam").toInt();
+        if (m.id < 1 || m.login.isEmpty() || m.password.isEmpty() || m.userName.isEmpty()) {
+            *error = QStringLiteral("member %1 needs an id above 0, a login, a password and a "
+                                    "user name")
+                             .arg(m.id);
+            return false;
+        }
+        if (!isValidChatStatus(m.chatStatus)) {
+            *error = QStringLiteral("member %1 has an unknown chat status \"%2\"")
+                             .arg(m.id)
+                             .arg(m.chatStatus);
+            return false;
+        }
+        if (members.contains(m.id) || logins.contains(m.login)
+            || userNames.contains(m.userName.toLower())) {
+            *error = QStringLiteral("member %1: id, login or user name used twice").arg(m.id);
+            return false;
+        }
+        logins.insert(m.login);
+        userNames.insert(m.userName.toLower());
+        members.insert(m.id, m);
+    }
+
+    QList<Team> teams;
+    for (const QJsonValue &value : root.value("teams").toArray()) {
+        const QJsonObject o = value.toObject();
+        Team t;
+        t.id = o.value("id").toInt();
+        t.name = o.value("name").toString();
+        t.description = o.value("description").toString();
+        for (const QJsonValue &id : o.value("members").toArray()) {
+            if (!members.contains(id.toInt())) {
+                *error = QStringLiteral("team %1 names unknown member %2").arg(t.id).arg(id.toInt());
+                return false;
+            }
+            t.members.append(id.toInt());
+        }
+        if (t.id < 1 || t.name.isEmpty()) {
+            *error = QStringLiteral("a team needs an id above 0 and a name");
+            return false;
+        }
+        teams.append(t);
+    }
+
+    QList<Tool> tools;
+    for (const QJsonValue &value : root.value("tools").toArray()) {
+        const QJsonObject o = value.toObject();
+        Tool tool { o.value("key").toString(), o.value("title").toString(),
+                    o.value("path").toString() };
+        if (!tool.key.isEmpty())
+            tools.append(tool);
+    }
+
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_members = members;
+    m_teams = teams;
+    m_tools = tools;
+    m_sessions.clear();
+    return true;
+}
+
+QString ServiceState::md5Hex(const QString &text)
+{
+    return QString::fromLatin1(
+            QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
+bool ServiceState::isValidChatStatus(const QString &status)
+{
+    return status == QLatin1String("online") || status == QLatin1String("do not disturb")
+            || status == QLatin1String("offline");
+}
+
+std::optional<QString> ServiceState::signIn(const QString &login, const QString &passwordDigest,
+                                            Member *member)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const Member &m : qAsConst(m_members)) {
+        if (m.login != login)
+            continue;
+        if (md5Hex(m.password) != passwordDigest.toLower())
+            return std::nullopt;
+        QByteArray raw(16, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), 4);
+        const QString key = QString::fromLatin1(raw.toHex());
+        m_sessions.insert(key, m.id);
+        if (member)
+            *member = m;
+        return key;
+    }
+    return std::nullopt;
+}
+
+std::optional<ServiceState::Member> ServiceState::memberForKey(const QString &hashKey) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_sessions.constFind(hashKey);
+    if (hashKey.isEmpty() || it == m_sessions.constEnd())
+        return std::nullopt;
+    return m_members.value(it.value());
+}
+
+std::optional<ServiceState::Member> ServiceState::member(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.contains(id))
+        return std::nullopt;
+    return m_members.value(id);
+}
+
+std::optional<ServiceState::Member> ServiceState::memberByLogin(const QString &login) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const Member &m : m_members)
+        if (m.login == login)
+            return m;
+    return std::nullopt;
+}
+
+std::optional<ServiceState::Member> ServiceState::memberByUserName(const QString &userName) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const Member &m : m_members)
+        if (m.userName.compare(userName, Qt::CaseInsensitive) == 0)
+            return m;
+    return std::nullopt;
+}
+
+QList<ServiceState::Team> ServiceState::teamsOf(int memberId) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QList<Team> result;
+    for (const Team &t : m_teams)
+        if (t.members.contains(memberId))
+            result.append(t);
+    return result;
+}
+
+std::optional<ServiceState::Team> ServiceState::team(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const Team &t : m_teams)
+        if (t.id == id)
+            return t;
+    return std::nullopt;
+}
+
+QList<ServiceState::Member> ServiceState::membersOf(int teamId) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QList<Member> result;
+    for (const Team &t : m_teams) {
+        if (t.id != teamId)
+            continue;
+        for (int id : t.members)
+            result.append(m_members.value(id));
+    }
+    return result;
+}
+
+QList<ServiceState::Member> ServiceState::allMembers() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_members.values();
+}
+
+QList<ServiceState::Tool> ServiceState::tools() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tools;
+}
+
+bool ServiceState::setChatStatus(int memberId, const QString &status)
+{
+    if (!isValidChatStatus(status))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.contains(memberId))
+        return false;
+    m_members[memberId].chatStatus = status;
+    return true;
+}
+
+bool ServiceState::setMemo(int memberId, const QString &memo)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.contains(memberId))
+        return false;
+    m_members[memberId].memo = memo;
+    return true;
+}
+
+bool ServiceState::setTracking(int memberId, bool tracking, int teamId, const QString &timeText)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.contains(memberId))
+        return false;
+    Member &m = m_members[memberId];
+    m.tracking = tracking;
+    m.trackingTeam = tracking ? teamId : 0;
+    if (!timeText.isEmpty())
+        m.lastWork = timeText;
+    return true;
+}
+
+bool ServiceState::setTimeText(int memberId, const QString &timeText)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.contains(memberId))
+        return false;
+    m_members[memberId].timeText = timeText;
+    return true;
+}
+
+void ServiceState::addFault(const Fault &fault)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.append(fault);
+}
+
+void ServiceState::clearFaults()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.clear();
+}
+
+std::optional<ServiceState::Fault> ServiceState::takeFault(const QString &path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (int i = 0; i < m_faults.size(); ++i) {
+        Fault &f = m_faults[i];
+        const bool prefix = f.path.endsWith(QLatin1Char('*'));
+        const bool match = prefix ? path.startsWith(f.path.chopped(1)) : path == f.path;
+        if (!match)
+            continue;
+        const Fault result = f;
+        if (--f.count <= 0)
+            m_faults.removeAt(i);
+        return result;
+    }
+    return std::nullopt;
+}
+
+void ServiceState::setLastDiaryImage(int memberId, const QString &path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastDiary.insert(memberId, path);
+}
+
+QString ServiceState::lastDiaryImage(int memberId) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastDiary.value(memberId);
+}
+
+QJsonObject ServiceState::toJson() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QJsonArray members;
+    for (const Member &m : m_members) {
+        members.append(QJsonObject { { "id", m.id },
+                                     { "login", m.login },
+                                     { "userName", m.userName },
+                                     { "firstName", m.firstName },
+                                     { "lastName", m.lastName },
+                                     { "chatStatus", m.chatStatus },
+                                     { "memo", m.memo },
+                                     { "timeText", m.timeText },
+                                     { "lastWork", m.lastWork },
+                                     { "picture", m.hasPicture },
+                                     { "tracking", m.tracking },
+                                     { "trackingTeam", m.trackingTeam } });
+    }
+    QJsonArray teams;
+    for (const Team &t : m_teams) {
+        QJsonArray ids;
+        for (int id : t.members)
+            ids.append(id);
+        teams.append(QJsonObject { { "id", t.id },
+                                   { "name", t.name },
+                                   { "description", t.description },
+                                   { "members", ids } });
+    }
+    return QJsonObject { { "members", members }, { "teams", teams },
+                         { "faults", m_faults.size() } };
+}
