@@ -4,15 +4,14 @@
 #include "rostermanager.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QList>
+#include <QListWidget>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
-class QComboBox;
-class QListWidget;
-class QListWidgetItem;
 class QModelIndex;
 
 // Turns the displayed roster model into rows of the roster list (see rosterroles.h for the data
@@ -67,14 +66,15 @@ public:
 
     // Row operations.
     void Redraw(QListWidget *list, const QList<RosterManager::ROSTER_GROUP> &groups,
-                bool showGroups, bool showOffline) const;
+        bool showGroups, bool showOffline) const;
     static void RemoveDuplicateMembers(QListWidget *list);
     static int FindRow(QListWidget *list, int roomId, int memberId);
     static void SetRowData(QListWidget *list, int row, int role, const QVariant &value);
     static bool IsGroupRow(const QListWidgetItem *item);
     static QList<int> RowIds(const QListWidgetItem *item);
     static void SetActivityPicture(QListWidgetItem *item, const RosterManager::ROSTER_ITEM &member);
-    void ApplyStatusAppearance(QListWidgetItem *item, const RosterManager::ROSTER_ITEM &member) const;
+    void ApplyStatusAppearance(
+        QListWidgetItem *item, const RosterManager::ROSTER_ITEM &member) const;
 
     static QString StatusText(RosterManager::STATUS status);
     static QColor StatusColor(RosterManager::STATUS status);

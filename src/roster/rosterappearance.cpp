@@ -60,9 +60,10 @@ QFont RosterAppearance::MakeFont(const FONT &font)
     return MakeFont(font.family, font.pointSize, font.bold, font.italic);
 }
 
-RosterAppearance::FONT RosterAppearance::FromFontSettings(const SettingsProvider::FONT_SETTINGS &font)
+RosterAppearance::FONT RosterAppearance::FromFontSettings(
+    const SettingsProvider::FONT_SETTINGS &font)
 {
-    return FONT{ font.name, font.size, font.bold, font.italic };
+    return FONT { font.name, font.size, font.bold, font.italic };
 }
 
 int RosterAppearance::RowHeight(const QFont &nameFont, const QFont &memoFont)

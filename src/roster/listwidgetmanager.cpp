@@ -1,0 +1,596 @@
+#include "listwidgetmanager.h"
+
+#include "rosterroles.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QListWidget>
+#include <QModelIndex>
+#include <QPair>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+
+using Group = RosterManager::ROSTER_GROUP;
+using Member = RosterManager::ROSTER_ITEM;
+
+namespace {
+
+void SetFontRoles(QListWidgetItem *item, int firstRole, const RosterAppearance::FONT &font)
+{
+    item->setData(firstRole, font.family);
+    item->setData(firstRole + 1, font.pointSize);
+    item->setData(firstRole + 2, font.bold);
+    item->setData(firstRole + 3, font.italic);
+}
+
+bool HasPicture(const QPixmap &picture)
+{
+    return picture.width() > 0 && picture.height() > 0;
+}
+
+// The style sheet text whose colour is a member's status colour.
+QString StatusColorSheet(RosterManager::STATUS status)
+{
+    switch (status) {
+    case RosterManager::STATUS_ONLINE_TRACKING:
+    case RosterManager::STATUS_IDLE_TRACKING:
+    case RosterManager::STATUS_ONLINE:
+    case RosterManager::STATUS_IDLE:
+    case RosterManager::STATUS_CACHED:
+        return QStringLiteral("font: 11pt \"Myriad Pro\"; color: rgb(115,174,34);");
+    case RosterManager::STATUS_DND_TRACKING:
+    case RosterManager::STATUS_DND:
+        return QStringLiteral("font: 11pt \"Myriad Pro\"; color: rgb(170,116,52);");
+    case RosterManager::STATUS_OFFLINE:
+        return QStringLiteral("font: 11pt\"Myriad Pro\"; color: rgb(0,0,0);");
+    }
+    return QStringLiteral("font: \"Myriad Pro\";");
+}
+
+} // namespace
+
+ListWidgetManager::ListWidgetManager(QObject *parent)
+    : QObject(parent)
+{ }
+
+void ListWidgetManager::SetListWidget(QListWidget *list)
+{
+    m_list = list;
+}
+
+void ListWidgetManager::SetModel(RosterManager *model)
+{
+    m_model = model;
+}
+
+void ListWidgetManager::SetTeamsComboBox(QComboBox *combo)
+{
+    m_combo = combo;
+}
+
+void ListWidgetManager::SetAppearance(const RosterAppearance &appearance)
+{
+    SetGroupAppearance(appearance.group);
+    SetMemberAppearance(appearance.member);
+}
+
+void ListWidgetManager::SetGroupAppearance(const RosterAppearance::GROUP_APPEARANCE &appearance)
+{
+    m_group = appearance;
+}
+
+void ListWidgetManager::SetMemberAppearance(const RosterAppearance::MEMBER_APPEARANCE &appearance)
+{
+    m_member = appearance;
+}
+
+// ---- row operations -------------------------------------------------------------------------
+
+void ListWidgetManager::Redraw(
+    QListWidget *list, const QList<Group> &groups, bool showGroups, bool showOffline) const
+{
+    if (!list)
+        return;
+    list->clear();
+    for (const Group &group : groups) {
+        if (showGroups) {
+            auto *groupRow = new QListWidgetItem;
+            groupRow->setData(RosterRole::IsGroup, true);
+            groupRow->setData(RosterRole::Text, group.name + " (" + group.description + ")");
+            SetFontRoles(groupRow, RosterRole::FontFamily, m_group.font);
+            groupRow->setData(RosterRole::TextColor, m_group.textColor);
+            groupRow->setData(RosterRole::RowHeight, m_group.rowHeight);
+            groupRow->setData(RosterRole::BackgroundColor, m_group.background);
+            groupRow->setData(RosterRole::BorderColor, m_group.border);
+            groupRow->setData(RosterRole::RoomId, group.roomId);
+            groupRow->setData(RosterRole::MemberId, -1);
+            groupRow->setData(RosterRole::Picture,
+                group.expanded ? m_group.expandedPicture : m_group.collapsedPicture);
+            list->addItem(groupRow);
+        }
+        if (!group.expanded && showGroups)
+            continue;
+        for (const Member &member : group.members) {
+            if (!showOffline && member.status == RosterManager::STATUS_OFFLINE)
+                continue;
+            auto *row = new QListWidgetItem;
+            row->setData(RosterRole::RoomId, group.roomId);
+            row->setData(RosterRole::MemberId, member.memberId);
+            row->setData(RosterRole::IsGroup, false);
+            row->setData(RosterRole::TextColor, m_member.nameColor);
+            row->setData(RosterRole::StatusColor, StatusColor(member.status));
+            row->setData(RosterRole::Text, member.fullName);
+            row->setData(RosterRole::StatusText, StatusText(member.status));
+            SetFontRoles(row, RosterRole::FontFamily, m_member.nameFont);
+            SetFontRoles(row, RosterRole::StatusFontFamily, m_member.statusFont);
+            row->setData(RosterRole::RowHeight, m_member.rowHeight);
+            row->setData(RosterRole::TallRowHeight, m_member.tallRowHeight);
+            row->setData(RosterRole::TimeText, member.timeText);
+            SetFontRoles(row, RosterRole::TimeFontFamily, m_member.timeFont);
+            row->setData(RosterRole::MemoColor, m_member.memoColor);
+            SetActivityPicture(row, member);
+            ApplyStatusAppearance(row, member);
+            row->setData(RosterRole::RoomId, member.roomId);
+            row->setData(RosterRole::MemberId, member.memberId);
+            list->addItem(row);
+        }
+    }
+}
+
+void ListWidgetManager::RemoveDuplicateMembers(QListWidget *list)
+{
+    if (!list)
+        return;
+    QSet<int> seen;
+    for (int row = 0; row < list->count();) {
+        const QListWidgetItem *item = list->item(row);
+        const int memberId = item->data(RosterRole::MemberId).toInt();
+        if (IsGroupRow(item) || memberId == -1) {
+            ++row;
+        } else if (seen.contains(memberId)) {
+            delete list->takeItem(row);
+        } else {
+            seen.insert(memberId);
+            ++row;
+        }
+    }
+}
+
+int ListWidgetManager::FindRow(QListWidget *list, int roomId, int memberId)
+{
+    if (!list)
+        return -1;
+    for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem *item = list->item(row);
+        if (item->data(RosterRole::RoomId).toInt() == roomId
+            && item->data(RosterRole::MemberId).toInt() == memberId)
+            return row;
+    }
+    return -1;
+}
+
+void ListWidgetManager::SetRowData(QListWidget *list, int row, int role, const QVariant &value)
+{
+    if (list && row >= 0 && row < list->count())
+        list->item(row)->setData(role, value);
+}
+
+bool ListWidgetManager::IsGroupRow(const QListWidgetItem *item)
+{
+    return item && item->data(RosterRole::IsGroup).toBool();
+}
+
+QList<int> ListWidgetManager::RowIds(const QListWidgetItem *item)
+{
+    if (!item)
+        return {};
+    if (IsGroupRow(item))
+        return { item->data(RosterRole::RoomId).toInt() };
+    return { item->data(RosterRole::RoomId).toInt(), item->data(RosterRole::MemberId).toInt() };
+}
+
+void ListWidgetManager::SetActivityPicture(QListWidgetItem *item, const Member &member)
+{
+    if (!item || member.activityPicture.width() < 1
+        || member.status == RosterManager::STATUS_OFFLINE)
+        return;
+    item->setData(RosterRole::ActivityPicture, member.activityPicture);
+    item->setData(RosterRole::IsWorking, member.isWorking);
+}
+
+void ListWidgetManager::ApplyStatusAppearance(QListWidgetItem *item, const Member &member) const
+{
+    if (!item)
+        return;
+    item->setData(RosterRole::BackgroundColor, m_member.selectionBackground);
+    item->setData(RosterRole::BorderColor, m_member.selectionBorder);
+    item->setData(RosterRole::Picture, member.avatar);
+    item->setData(RosterRole::ChatPicture, m_member.chatPicture);
+    item->setData(RosterRole::WorkDiaryPicture, m_member.workDiaryPicture);
+    switch (member.status) {
+    case RosterManager::STATUS_OFFLINE:
+        item->setData(RosterRole::TextColor, m_member.offlineNameColor);
+        item->setData(RosterRole::StatusColor, m_member.offlineStatusColor);
+        SetFontRoles(item, RosterRole::FontFamily, m_member.offlineNameFont);
+        SetFontRoles(item, RosterRole::StatusFontFamily, m_member.statusFont);
+        item->setData(RosterRole::ButtonsShown, false);
+        item->setData(RosterRole::Dimmed, true);
+        // A row patched in place from another status loses its menu icon and memo too.
+        item->setData(RosterRole::MenuPicture, QVariant());
+        item->setData(RosterRole::Memo, QVariant());
+        break;
+    case RosterManager::STATUS_ONLINE:
+    case RosterManager::STATUS_IDLE:
+    case RosterManager::STATUS_DND:
+        item->setData(RosterRole::ButtonsShown, true);
+        item->setData(RosterRole::MenuPicture, m_member.contextMenuPicture);
+        item->setData(RosterRole::Dimmed, true);
+        item->setData(RosterRole::Memo, QVariant());
+        break;
+    default:
+        item->setData(RosterRole::ButtonsShown, true);
+        item->setData(RosterRole::MenuPicture, m_member.contextMenuPicture);
+        item->setData(RosterRole::Dimmed, false);
+        item->setData(RosterRole::Memo, member.memo);
+        break;
+    }
+}
+
+// The name colour and the name and status fonts of the status, as a redraw sets them.
+void ListWidgetManager::ApplyNameAppearance(
+    QListWidgetItem *item, RosterManager::STATUS status) const
+{
+    const bool offline = status == RosterManager::STATUS_OFFLINE;
+    item->setData(RosterRole::TextColor, offline ? m_member.offlineNameColor : m_member.nameColor);
+    SetFontRoles(
+        item, RosterRole::FontFamily, offline ? m_member.offlineNameFont : m_member.nameFont);
+    SetFontRoles(item, RosterRole::StatusFontFamily, m_member.statusFont);
+}
+
+QString ListWidgetManager::StatusText(RosterManager::STATUS status)
+{
+    switch (status) {
+    case RosterManager::STATUS_ONLINE_TRACKING:
+    case RosterManager::STATUS_ONLINE:
+        return tr("ONLINE");
+    case RosterManager::STATUS_DND_TRACKING:
+    case RosterManager::STATUS_DND:
+        return tr("DO NOT DISTURB");
+    case RosterManager::STATUS_IDLE_TRACKING:
+    case RosterManager::STATUS_IDLE:
+        return tr("ONLINE - IDLE");
+    case RosterManager::STATUS_OFFLINE:
+        return tr("OFFLINE");
+    case RosterManager::STATUS_CACHED:
+        return tr("ONLINE - CACHED");
+    }
+    return QString();
+}
+
+QColor ListWidgetManager::StatusColor(RosterManager::STATUS status)
+{
+    // The colour is read out of the style sheet text: "rgb(r,g,b)"; no numbers give black.
+    static const QRegularExpression rgb(
+        QStringLiteral("\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"));
+    const QRegularExpressionMatch match = rgb.match(StatusColorSheet(status));
+    if (!match.hasMatch())
+        return QColor(0, 0, 0);
+    return QColor(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+}
+
+QString ListWidgetManager::StatusStyleSheet(RosterManager::STATUS status)
+{
+    switch (status) {
+    case RosterManager::STATUS_DND_TRACKING:
+    case RosterManager::STATUS_DND:
+        return QStringLiteral("font: \"Myriad Pro\"; color: rgb(170,116,52);");
+    case RosterManager::STATUS_OFFLINE:
+        return QStringLiteral("font: \"Myriad Pro\"; color: rgb(0,0,0);");
+    case RosterManager::STATUS_ONLINE_TRACKING:
+    case RosterManager::STATUS_IDLE_TRACKING:
+    case RosterManager::STATUS_ONLINE:
+    case RosterManager::STATUS_IDLE:
+    case RosterManager::STATUS_CACHED:
+        return QStringLiteral("font: \"Myriad Pro\"; color: rgb(152,195,93);");
+    }
+    return QStringLiteral("font: \"Myriad Pro\";");
+}
+
+// ---- combo box of teams ---------------------------------------------------------------------
+
+QString ListWidgetManager::TeamCountText(int count)
+{
+    return count == 1 ? tr("1 team") : tr("%1 teams").arg(count);
+}
+
+void ListWidgetManager::RebuildTeamsCombo()
+{
+    if (!m_combo || !m_model)
+        return;
+    const int oldIndex = m_combo->currentIndex();
+    const QString oldText = m_combo->currentText();
+    const int oldCount = m_combo->count();
+    m_combo->clear();
+    const QList<Group> groups = m_model->GetGroups();
+    for (const Group &group : groups) {
+        m_combo->addItem(group.name);
+        if (m_tracking && group.name == oldText)
+            m_combo->setCurrentIndex(m_combo->count() - 1);
+    }
+    if (oldIndex >= 0) {
+        if (m_combo->count() == oldCount) {
+            m_combo->setCurrentIndex(oldIndex);
+        } else {
+            const int index = m_combo->findText(oldText);
+            if (index >= 0)
+                m_combo->setCurrentIndex(index);
+        }
+    }
+    emit TeamCountChanged(TeamCountText(m_combo->count()));
+}
+
+// ---- refresh procedures ---------------------------------------------------------------------
+
+void ListWidgetManager::FullRedraw()
+{
+    if (!m_list || !m_model)
+        return;
+    const int current = m_list->currentRow();
+    RebuildTeamsCombo();
+    Redraw(m_list, m_model->GetGroups(), m_showGroups, m_showOffline);
+    if (!m_showGroups)
+        RemoveDuplicateMembers(m_list);
+    if (current >= 0 && current < m_list->count())
+        m_list->setCurrentRow(current);
+}
+
+void ListWidgetManager::FullRedrawKeepingScroll()
+{
+    if (!m_list)
+        return;
+    const int scroll = m_list->verticalScrollBar()->value();
+    FullRedraw();
+    // The new rows are laid out at once so that the scroll range allows the old position.
+    m_list->doItemsLayout();
+    m_list->verticalScrollBar()->setValue(scroll);
+}
+
+void ListWidgetManager::FirstLoad(const QList<Group> &apiGroups)
+{
+    if (!m_model)
+        return;
+    Log(QStringLiteral("First list load - read team members"));
+    m_model->SetGroups(apiGroups, true);
+    Log(QStringLiteral("Read team members - ok. Full roster readraw"));
+    FullRedraw();
+    Log(QStringLiteral("Full readraw completed"));
+}
+
+void ListWidgetManager::NextLoad(const QList<Group> &apiGroups)
+{
+    if (!m_model)
+        return;
+    Log(QStringLiteral("Get next list load"));
+    if (m_model->HasSameShape(apiGroups)) {
+        Log(QStringLiteral("Start checking for roster updates"));
+        UpdateInPlace(apiGroups);
+        Log(QStringLiteral("Checking completed"));
+    } else {
+        Log(QStringLiteral("Need full roster redraw. Read roster from API object"));
+        m_model->SetGroups(apiGroups, false);
+        Log(QStringLiteral("Start roster redraw"));
+        FullRedraw();
+        Log(QStringLiteral("Roster readraw completed"));
+    }
+    RebuildTeamsCombo();
+}
+
+void ListWidgetManager::UpdateInPlace(const QList<Group> &apiGroups)
+{
+    if (!m_list || !m_model)
+        return;
+    // The first row of each (team, member), as FindRow would find it, in one pass.
+    QHash<QPair<int, int>, QListWidgetItem *> rows;
+    rows.reserve(m_list->count());
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        const QPair<int, int> key(
+            item->data(RosterRole::RoomId).toInt(), item->data(RosterRole::MemberId).toInt());
+        if (!rows.contains(key))
+            rows.insert(key, item);
+    }
+
+    for (const Group &group : apiGroups) {
+        for (const Member &next : group.members) {
+            Member current = m_model->GetMember(next.roomId, next.memberId);
+            if (current.memberId == -1)
+                continue;
+            QListWidgetItem *row = rows.value(qMakePair(current.roomId, current.memberId));
+            bool changed = false;
+            if (next.isWorking != current.isWorking) {
+                // Kept in the model as well, so a later redraw from the model agrees.
+                current.isWorking = next.isWorking;
+                changed = true;
+                if (row)
+                    row->setData(RosterRole::IsWorking, current.isWorking);
+            }
+            if (next.memo != current.memo) {
+                current.memo = next.memo;
+                if (current.isWorking && row)
+                    row->setData(RosterRole::Memo, current.memo);
+                changed = true;
+            }
+            if (!HasPicture(current.activityPicture) && HasPicture(next.activityPicture) && row) {
+                current.activityPicture = next.activityPicture;
+                SetActivityPicture(row, current);
+                changed = true;
+            }
+            if (next.status != current.status) {
+                current.status = next.status;
+                if (row) {
+                    row->setData(RosterRole::StatusText, StatusText(current.status));
+                    row->setData(RosterRole::StatusColor,
+                        current.status == RosterManager::STATUS_OFFLINE
+                            ? m_member.offlineStatusColor
+                            : StatusColor(current.status));
+                    ApplyNameAppearance(row, current.status);
+                    ApplyStatusAppearance(row, current);
+                }
+                changed = true;
+            }
+            if (changed)
+                m_model->SetMember(current.roomId, current.memberId, current);
+        }
+    }
+    if (!m_showGroups)
+        RemoveDuplicateMembers(m_list);
+}
+
+void ListWidgetManager::AvatarsLoaded(const QList<Group> &apiGroups)
+{
+    if (!m_list || !m_model)
+        return;
+    Log(QStringLiteral("Avatars for user's roster list was recieved"));
+    Log(QStringLiteral("Read current list"));
+    const QList<Group> old = m_model->GetGroups();
+    Log(QStringLiteral("Set current list from API object"));
+    m_model->SetGroups(apiGroups, true);
+
+    Log(QStringLiteral("Copy avatars"));
+    for (int i = 0; i < m_list->count(); ++i) {
+        const QListWidgetItem *item = m_list->item(i);
+        if (IsGroupRow(item))
+            continue;
+        const int roomId = item->data(RosterRole::RoomId).toInt();
+        const int memberId = item->data(RosterRole::MemberId).toInt();
+        Member member = m_model->GetMember(roomId, memberId);
+        if (member.memberId == -1)
+            continue;
+        member.avatar = item->data(RosterRole::Picture).value<QPixmap>();
+        m_model->SetMember(roomId, memberId, member);
+    }
+
+    Log(QStringLiteral("Copy screenshots"));
+    for (const Group &group : old) {
+        for (const Member &was : group.members) {
+            if (!HasPicture(was.activityPicture))
+                continue;
+            Member member = m_model->GetMember(was.roomId, was.memberId);
+            if (member.memberId == -1 || HasPicture(member.activityPicture))
+                continue;
+            member.activityPicture = was.activityPicture;
+            member.isWorking = true;
+            m_model->SetMember(member.roomId, member.memberId, member);
+        }
+    }
+
+    Log(QStringLiteral("Redraw roster"));
+    FullRedraw();
+
+    Log(QStringLiteral("Update avatars"));
+    QHash<QPair<int, int>, Member> fresh;
+    for (const Group &group : apiGroups) {
+        for (const Member &member : group.members)
+            fresh.insert(qMakePair(member.roomId, member.memberId), member);
+    }
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        if (IsGroupRow(item))
+            continue;
+        const QPair<int, int> key(
+            item->data(RosterRole::RoomId).toInt(), item->data(RosterRole::MemberId).toInt());
+        const auto found = fresh.constFind(key);
+        if (found == fresh.constEnd())
+            continue;
+        Member member = found.value();
+        item->setData(RosterRole::Picture, member.avatar);
+        // The activity picture kept from before stays with the member.
+        const Member shown = m_model->GetMember(key.first, key.second);
+        if (!HasPicture(member.activityPicture) && HasPicture(shown.activityPicture)) {
+            member.activityPicture = shown.activityPicture;
+            member.isWorking = shown.isWorking;
+        }
+        m_model->SetMember(key.first, key.second, member);
+    }
+    Log(QStringLiteral("Turn avatars off"));
+}
+
+void ListWidgetManager::SnapshotsLoaded(const QList<Group> &apiGroups)
+{
+    if (!m_list || !m_model)
+        return;
+    Log(QStringLiteral("Snapshots for users was recieved.Work with roster list"));
+    for (const Group &group : apiGroups) {
+        for (const Member &next : group.members) {
+            Member current = m_model->GetMember(next.roomId, next.memberId);
+            if (current.memberId == -1)
+                continue;
+            const int row = FindRow(m_list, current.roomId, current.memberId);
+            if (row < 0)
+                continue;
+            QListWidgetItem *item = m_list->item(row);
+            if (!HasPicture(current.activityPicture)) {
+                if (!HasPicture(next.activityPicture))
+                    continue;
+                current.activityPicture = next.activityPicture;
+                SetActivityPicture(item, current);
+            } else if (!HasPicture(next.activityPicture)) {
+                current.isWorking = false;
+                current.memo.clear();
+                current.activityPicture = QPixmap();
+                // The row stops showing the old picture and memo at once.
+                item->setData(RosterRole::IsWorking, false);
+                item->setData(RosterRole::Memo, QString());
+            } else {
+                current.activityPicture = next.activityPicture;
+                SetActivityPicture(item, current);
+            }
+            m_model->SetMember(current.roomId, current.memberId, current);
+        }
+    }
+    Log(QStringLiteral("Snapshots for users was successfully updated"));
+}
+
+void ListWidgetManager::RowClicked(const QModelIndex &index)
+{
+    if (!m_list || !m_model || !index.isValid())
+        return;
+    if (index.data(RosterRole::IsGroup).toBool()) {
+        const int roomId = index.data(RosterRole::RoomId).toInt();
+        const int position = m_model->GroupIndex(roomId);
+        if (position < 0)
+            return;
+        Group group = m_model->GetGroup(roomId);
+        group.expanded = !group.expanded;
+        m_model->ReplaceGroupAt(position, group);
+    }
+    FullRedrawKeepingScroll();
+}
+
+void ListWidgetManager::ExpandAll()
+{
+    if (m_model)
+        m_model->ExpandAll();
+    FullRedraw();
+}
+
+void ListWidgetManager::CollapseAll()
+{
+    if (m_model)
+        m_model->CollapseAll();
+    FullRedraw();
+}
+
+void ListWidgetManager::ChangeShowOffline(bool show)
+{
+    Log(QStringLiteral("Change offline users state in roster render"));
+    m_showOffline = show;
+    FullRedraw();
+}
+
+void ListWidgetManager::ChangeShowGroups(bool show)
+{
+    m_showGroups = show;
+    FullRedraw();
+}
