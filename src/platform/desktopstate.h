@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// What the desktop tells about the user's presence: idle time, lock, screen saver and the
+// foreground window. Queries are cheap enough for a 250 ms check and never block on a service.
+class DesktopState
+{
+public:
+    virtual ~DesktopState() = default;
+
+    // Milliseconds since the last keyboard or mouse input; -1 when the platform cannot tell.
+    virtual qint64 IdleMs() = 0;
+    // The session is locked (false when unknown).
+    virtual bool IsLocked() = 0;
+    // The screen saver is running (false when unknown).
+    virtual bool IsScreenSaverRunning() = 0;
+    // The title of the foreground window; empty when there is none or it cannot be known.
+    virtual QString ForegroundWindowTitle() = 0;
+
+    // The implementation of the platform the program runs on. Create it on the GUI thread.
+    static std::unique_ptr<DesktopState> Create();
+};

@@ -1,0 +1,247 @@
+#include "linuxdesktopstate.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/scrnsaver.h>
+
+Q_LOGGING_CATEGORY(lcPlatform, "kw.platform")
+
+namespace {
+
+constexpr int CallTimeoutMs = 5000;
+constexpr long MaxTitleLongs = 1024; // 4 KB of title text
+
+// Errors on our own connections (a window gone between two requests) are expected and answered
+// by the request's status; others go to the handler that was there before.
+QMutex g_displaysMutex;
+QSet<Display *> g_displays;
+XErrorHandler g_previousHandler = nullptr;
+
+int IgnoreOwnErrors(Display *display, XErrorEvent *event)
+{
+    {
+        QMutexLocker lock(&g_displaysMutex);
+        if (g_displays.contains(display))
+            return 0;
+    }
+    return g_previousHandler ? g_previousHandler(display, event) : 0;
+}
+
+void RegisterDisplay(Display *display)
+{
+    QMutexLocker lock(&g_displaysMutex);
+    static const bool installed = [] {
+        g_previousHandler = XSetErrorHandler(IgnoreOwnErrors);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    g_displays.insert(display);
+}
+
+void UnregisterDisplay(Display *display)
+{
+    QMutexLocker lock(&g_displaysMutex);
+    g_displays.remove(display);
+}
+
+} // namespace
+
+std::unique_ptr<DesktopState> DesktopState::Create()
+{
+    return std::make_unique<LinuxDesktopState>();
+}
+
+LinuxDesktopState::LinuxDesktopState()
+    : LinuxDesktopState(
+        QDBusConnection::sessionBus(), QDBusConnection::systemBus(), DefaultLockRefreshMs)
+{ }
+
+LinuxDesktopState::LinuxDesktopState(
+    const QDBusConnection &sessionBus, const QDBusConnection &systemBus, int lockRefreshMs)
+    : m_sessionBus(sessionBus)
+    , m_systemBus(systemBus)
+    , m_lockRefreshMs(lockRefreshMs)
+{
+    OpenDisplay();
+}
+
+LinuxDesktopState::~LinuxDesktopState()
+{
+    if (m_display) {
+        XCloseDisplay(m_display);
+        UnregisterDisplay(m_display);
+    }
+}
+
+void LinuxDesktopState::OpenDisplay()
+{
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display) {
+        qCInfo(lcPlatform) << "No X display: idle time and window titles are unknown";
+        return;
+    }
+    RegisterDisplay(m_display);
+    int event = 0;
+    int error = 0;
+    m_hasScreenSaverExtension = XScreenSaverQueryExtension(m_display, &event, &error);
+    if (!m_hasScreenSaverExtension)
+        qCInfo(lcPlatform) << "No X screen saver extension: idle time is unknown";
+    m_atomActiveWindow = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    m_atomNetWmName = XInternAtom(m_display, "_NET_WM_NAME", False);
+    m_atomUtf8String = XInternAtom(m_display, "UTF8_STRING", False);
+    m_atomCompoundText = XInternAtom(m_display, "COMPOUND_TEXT", False);
+}
+
+qint64 LinuxDesktopState::IdleMs()
+{
+    if (!m_hasScreenSaverExtension)
+        return -1;
+    XScreenSaverInfo info {};
+    if (!XScreenSaverQueryInfo(m_display, DefaultRootWindow(m_display), &info))
+        return -1;
+    return qint64(info.idle);
+}
+
+bool LinuxDesktopState::IsScreenSaverRunning()
+{
+    if (!m_hasScreenSaverExtension)
+        return false;
+    XScreenSaverInfo info {};
+    if (!XScreenSaverQueryInfo(m_display, DefaultRootWindow(m_display), &info))
+        return false;
+    return info.state == ScreenSaverOn;
+}
+
+QString LinuxDesktopState::ForegroundWindowTitle()
+{
+    if (!m_display)
+        return QString();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    Window active = None;
+    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), m_atomActiveWindow, 0, 1, False,
+            XA_WINDOW, &type, &format, &count, &after, &data)
+            == Success
+        && data) {
+        if (type == XA_WINDOW && format == 32 && count == 1)
+            active = *reinterpret_cast<Window *>(data);
+        XFree(data);
+    }
+    if (active == None)
+        return QString();
+    if (std::optional<QString> title = WindowText(active, m_atomNetWmName, true))
+        return *title;
+    return WindowText(active, XA_WM_NAME, false).value_or(QString());
+}
+
+// The text of a window property; nothing when it is missing (or, with `utf8Only`, not
+// UTF8_STRING as the window manager specification wants it).
+std::optional<QString> LinuxDesktopState::WindowText(
+    unsigned long window, unsigned long property, bool utf8Only)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(m_display, window, property, 0, MaxTitleLongs, False, AnyPropertyType,
+            &type, &format, &count, &after, &data)
+            != Success
+        || !data)
+        return std::nullopt;
+
+    std::optional<QString> text;
+    const char *chars = reinterpret_cast<const char *>(data);
+    int length = int(count);
+    while (length > 0 && chars[length - 1] == '\0')
+        --length;
+    if (format == 8 && type == m_atomUtf8String) {
+        text = QString::fromUtf8(chars, length);
+    } else if (format == 8 && !utf8Only && type == XA_STRING) {
+        text = QString::fromLatin1(chars, length);
+    } else if (format == 8 && !utf8Only && type == m_atomCompoundText) {
+        XTextProperty textProperty { data, type, format, count };
+        char **list = nullptr;
+        int items = 0;
+        if (Xutf8TextPropertyToTextList(m_display, &textProperty, &list, &items) >= Success
+            && list) {
+            QString joined;
+            for (int i = 0; i < items; ++i)
+                joined += QString::fromUtf8(list[i]);
+            text = joined;
+            XFreeStringList(list);
+        }
+    }
+    XFree(data);
+    return text;
+}
+
+bool LinuxDesktopState::IsLocked()
+{
+    RefreshLock();
+    return m_locked;
+}
+
+void LinuxDesktopState::RefreshLock()
+{
+    if (m_lockPending || (m_lockAsked.isValid() && m_lockAsked.elapsed() < m_lockRefreshMs))
+        return;
+    m_lockAsked.start();
+    m_lockPending = true;
+    if (!m_sessionBus.isConnected()) {
+        AskLogind();
+        return;
+    }
+    const QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver",
+        "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "GetActive");
+    auto *watcher
+        = new QDBusPendingCallWatcher(m_sessionBus.asyncCall(call, CallTimeoutMs), &m_calls);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls,
+        [this](QDBusPendingCallWatcher *finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<bool> reply = *finished;
+            if (reply.isValid())
+                SetLockAnswer(reply.value());
+            else
+                AskLogind();
+        });
+}
+
+void LinuxDesktopState::AskLogind()
+{
+    if (!m_systemBus.isConnected()) {
+        SetLockAnswer(false);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.login1",
+        "/org/freedesktop/login1/session/auto", "org.freedesktop.DBus.Properties", "Get");
+    call << QStringLiteral("org.freedesktop.login1.Session") << QStringLiteral("LockedHint");
+    auto *watcher
+        = new QDBusPendingCallWatcher(m_systemBus.asyncCall(call, CallTimeoutMs), &m_calls);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls,
+        [this](QDBusPendingCallWatcher *finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<QDBusVariant> reply = *finished;
+            SetLockAnswer(reply.isValid() && reply.value().variant().toBool());
+        });
+}
+
+void LinuxDesktopState::SetLockAnswer(bool locked)
+{
+    if (locked != m_locked)
+        qCDebug(lcPlatform) << "Session locked:" << locked;
+    m_locked = locked;
+    m_lockPending = false;
+}

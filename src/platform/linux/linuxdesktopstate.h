@@ -1,0 +1,55 @@
+#pragma once
+
+#include "desktopstate.h"
+
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <optional>
+
+struct _XDisplay;
+
+// Linux: idle time and screen saver from the X screen saver extension, the title from the
+// window manager's _NET_ACTIVE_WINDOW (on an X connection of its own, opened once), the lock
+// from the desktop's screen saver service on the session bus, or from logind's LockedHint when
+// that service does not answer. The lock is asked asynchronously: IsLocked() returns the last
+// answer and starts a new question when none is under way and the answer is older than the
+// refresh time. Without X every X query answers "unknown".
+class LinuxDesktopState : public DesktopState
+{
+public:
+    LinuxDesktopState();
+    LinuxDesktopState(
+        const QDBusConnection &sessionBus, const QDBusConnection &systemBus, int lockRefreshMs);
+    ~LinuxDesktopState() override;
+
+    qint64 IdleMs() override;
+    bool IsLocked() override;
+    bool IsScreenSaverRunning() override;
+    QString ForegroundWindowTitle() override;
+
+    static constexpr int DefaultLockRefreshMs = 1000;
+
+private:
+    void OpenDisplay();
+    void RefreshLock();
+    void AskLogind();
+    void SetLockAnswer(bool locked);
+    std::optional<QString> WindowText(unsigned long window, unsigned long property, bool utf8Only);
+
+    _XDisplay *m_display = nullptr;
+    bool m_hasScreenSaverExtension = false;
+    unsigned long m_atomActiveWindow = 0;
+    unsigned long m_atomNetWmName = 0;
+    unsigned long m_atomUtf8String = 0;
+    unsigned long m_atomCompoundText = 0;
+
+    QDBusConnection m_sessionBus;
+    QDBusConnection m_systemBus;
+    int m_lockRefreshMs;
+    QElapsedTimer m_lockAsked;
+    bool m_lockPending = false;
+    bool m_locked = false;
+    QObject m_calls; // parent and context of the pending D-Bus calls
+};

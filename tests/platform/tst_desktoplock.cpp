@@ -1,0 +1,202 @@
+#include "childprocess.h"
+#include "linux/linuxdesktopstate.h"
+#include "testmain.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QtTest>
+
+namespace {
+
+const char *const Python = "/usr/bin/python3";
+const QString ScreenSaverName = "org.freedesktop.ScreenSaver";
+const QString LogindName = "org.freedesktop.login1";
+
+} // namespace
+
+// The lock as told by mocked screen saver and logind services on a private bus.
+class TestDesktopLock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void lockComesFromScreenSaverOrLogind_data();
+    void lockComesFromScreenSaverOrLogind();
+    void answerIsAskedInTheBackgroundAndFollowsChanges();
+    void answerIsRefreshedAtMostOncePerRefreshTime();
+
+private:
+    // Starts a mock service whose main object is `path` with interface `interface`.
+    bool startMock(kwtest::ChildProcess &mock, const QString &name, const QString &path,
+        const QString &interface);
+    bool mockCall(const QString &name, const QString &path, const QString &interface,
+        const QString &method, const QVariantList &args);
+    bool startScreenSaver(const QString &getActiveCode);
+    bool startLogind(bool lockedHint);
+
+    QProcess m_bus;
+    QString m_address;
+    QDBusConnection m_connection { QString() };
+    kwtest::ChildProcess m_screenSaver;
+    kwtest::ChildProcess m_logind;
+};
+
+void TestDesktopLock::initTestCase()
+{
+    QProcess probe;
+    probe.start(Python, { "-c", "import dbusmock" });
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        QSKIP("python3-dbusmock is not installed");
+
+    m_bus.start("dbus-daemon", { "--session", "--nofork", "--nopidfile", "--print-address=1" });
+    QVERIFY2(m_bus.waitForStarted(), "dbus-daemon does not start");
+    QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine() || m_bus.waitForReadyRead(100), 10000);
+    m_address = QString::fromLatin1(m_bus.readLine().trimmed());
+    QVERIFY(!m_address.isEmpty());
+    m_connection = QDBusConnection::connectToBus(m_address, "kw-test-bus");
+    QVERIFY(m_connection.isConnected());
+}
+
+void TestDesktopLock::cleanupTestCase()
+{
+    m_screenSaver.stop();
+    m_logind.stop();
+    QDBusConnection::disconnectFromBus("kw-test-bus");
+    m_bus.terminate();
+    m_bus.waitForFinished();
+}
+
+void TestDesktopLock::cleanup()
+{
+    m_screenSaver.stop();
+    m_logind.stop();
+    QTRY_VERIFY(!m_connection.interface()->isServiceRegistered(ScreenSaverName));
+    QTRY_VERIFY(!m_connection.interface()->isServiceRegistered(LogindName));
+}
+
+bool TestDesktopLock::startMock(
+    kwtest::ChildProcess &mock, const QString &name, const QString &path, const QString &interface)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
+    if (!mock.start(
+            Python, { "-m", "dbusmock", "--session", name, path, interface }, 0, 15000, env))
+        return false;
+    return QTest::qWaitFor(
+        [&] { return m_connection.interface()->isServiceRegistered(name).value(); }, 15000);
+}
+
+bool TestDesktopLock::mockCall(const QString &name, const QString &path, const QString &interface,
+    const QString &method, const QVariantList &args)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(name, path, interface, method);
+    call.setArguments(args);
+    const QDBusMessage reply = m_connection.call(call);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        qWarning() << method << reply.errorMessage();
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// `getActiveCode` is the Python body of GetActive, e.g. "ret = True".
+bool TestDesktopLock::startScreenSaver(const QString &getActiveCode)
+{
+    const QString path = "/org/freedesktop/ScreenSaver";
+    return startMock(m_screenSaver, ScreenSaverName, path, ScreenSaverName)
+        && mockCall(ScreenSaverName, path, "org.freedesktop.DBus.Mock", "AddMethod",
+            { ScreenSaverName, "GetActive", "", "b", getActiveCode });
+}
+
+bool TestDesktopLock::startLogind(bool lockedHint)
+{
+    const QString path = "/org/freedesktop/login1/session/auto";
+    const QString interface = "org.freedesktop.login1.Session";
+    return startMock(m_logind, LogindName, path, interface)
+        && mockCall(LogindName, path, "org.freedesktop.DBus.Mock", "AddProperty",
+            { interface, "LockedHint", QVariant::fromValue(QDBusVariant(lockedHint)) });
+}
+
+void TestDesktopLock::lockComesFromScreenSaverOrLogind_data()
+{
+    QTest::addColumn<QString>("screenSaver"); // GetActive body; empty = no service
+    QTest::addColumn<int>("logind"); // LockedHint; -1 = no service
+    QTest::addColumn<bool>("sessionBus");
+    QTest::addColumn<bool>("locked");
+
+    QTest::newRow("screen saver active") << "ret = True" << -1 << true << true;
+    QTest::newRow("screen saver inactive") << "ret = False" << -1 << true << false;
+    QTest::newRow("screen saver answers before logind") << "ret = False" << 1 << true << false;
+    QTest::newRow("no screen saver, logind locked") << "" << 1 << true << true;
+    QTest::newRow("no screen saver, logind unlocked") << "" << 0 << true << false;
+    QTest::newRow("screen saver fails, logind locked")
+        << "raise dbus.exceptions.DBusException('not now', name='org.example.Failed')" << 1 << true
+        << true;
+    QTest::newRow("no session bus, logind locked") << "ret = False" << 1 << false << true;
+    QTest::newRow("nobody answers") << "" << -1 << true << false;
+}
+
+void TestDesktopLock::lockComesFromScreenSaverOrLogind()
+{
+    QFETCH(QString, screenSaver);
+    QFETCH(int, logind);
+    QFETCH(bool, sessionBus);
+    QFETCH(bool, locked);
+
+    if (!screenSaver.isEmpty())
+        QVERIFY(startScreenSaver(screenSaver));
+    if (logind >= 0)
+        QVERIFY(startLogind(logind == 1));
+
+    // The private bus serves as both the session and the system bus.
+    const QDBusConnection session = sessionBus ? m_connection : QDBusConnection("kw-no-bus");
+    LinuxDesktopState state(session, m_connection, 0);
+    QVERIFY(!state.IsLocked()); // nothing known before the first answer
+    if (locked) {
+        QTRY_VERIFY(state.IsLocked());
+    } else {
+        // Wait for several complete answers, then check that none said "locked".
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!state.IsLocked());
+            QTest::qWait(100);
+        }
+    }
+}
+
+void TestDesktopLock::answerIsAskedInTheBackgroundAndFollowsChanges()
+{
+    // A slow service does not hold up the caller: the last answer is returned meanwhile.
+    QVERIFY(startScreenSaver("import time; time.sleep(0.5); ret = True"));
+    LinuxDesktopState state(m_connection, m_connection, 0);
+    QVERIFY(!state.IsLocked());
+    QVERIFY(!state.IsLocked());
+    QTRY_VERIFY(state.IsLocked());
+
+    QVERIFY(mockCall(ScreenSaverName, "/org/freedesktop/ScreenSaver", "org.freedesktop.DBus.Mock",
+        "AddMethod", { ScreenSaverName, "GetActive", "", "b", "ret = False" }));
+    QTRY_VERIFY(!state.IsLocked());
+}
+
+void TestDesktopLock::answerIsRefreshedAtMostOncePerRefreshTime()
+{
+    const QString path = "/org/freedesktop/ScreenSaver";
+    QVERIFY(startScreenSaver("self.calls = getattr(self, 'calls', 0) + 1; ret = True"));
+    QVERIFY(mockCall(ScreenSaverName, path, "org.freedesktop.DBus.Mock", "AddMethod",
+        { ScreenSaverName, "Calls", "", "i", "ret = getattr(self, 'calls', 0)" }));
+    LinuxDesktopState state(m_connection, m_connection, 60000);
+    QTRY_VERIFY(state.IsLocked());
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(state.IsLocked());
+        QTest::qWait(50);
+    }
+    const QDBusMessage reply = m_connection.call(
+        QDBusMessage::createMethodCall(ScreenSaverName, path, ScreenSaverName, "Calls"));
+    QCOMPARE(reply.arguments().value(0).toInt(), 1);
+}
+
+KW_TEST_MAIN(TestDesktopLock)
+
+#include "tst_desktoplock.moc"
