@@ -27,6 +27,9 @@ constexpr QPoint DiscardPos(29, 100);
 constexpr int BallX = 44;
 constexpr int BallY = 50;
 constexpr int FallbackBall = 32;
+// The second caption line under the user and company; alone in the header for a message.
+constexpr QRect WindowNameLine(10, 25, 227, 16);
+constexpr QRect MessageCaptionLine(10, 14, 205, 16);
 
 QString Elided(const QLabel *label, const QString &text)
 {
@@ -84,6 +87,7 @@ bool popupWindow::ShowScreenshot(const QString &userName, const QString &company
 
     m_ui->lblCaption->setText(Elided(m_ui->lblCaption, userName + " - " + companyName));
     m_ui->lblCaption->show();
+    m_ui->lblActiveWindowName->setGeometry(WindowNameLine);
     m_ui->lblActiveWindowName->setText(Elided(m_ui->lblActiveWindowName, activeWindowName));
     m_ui->lblActiveWindowName->show();
     m_thumbnail = pixmap;
@@ -111,6 +115,7 @@ bool popupWindow::ShowMessage(const QString &firstCaption, const QString &second
     m_stepInterval = stepInterval;
 
     m_ui->lblCaption->hide();
+    m_ui->lblActiveWindowName->setGeometry(MessageCaptionLine);
     m_ui->lblActiveWindowName->setText(
         Elided(m_ui->lblActiveWindowName, firstCaption + " - " + secondCaption));
     m_ui->lblActiveWindowName->show();

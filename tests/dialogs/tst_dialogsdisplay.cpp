@@ -1,0 +1,173 @@
+#include "exitconfirm.h"
+#include "kwresources.h"
+#include "memo.h"
+#include "popupwindow.h"
+#include "previewwidget.h"
+#include "reminddialog.h"
+#include "settingsprovider.h"
+#include "stopreminder.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalSpy>
+
+// The popup and the dialogs on a real X display: the popup's ride, the preview, and the
+// pictures of each window kept in <build>/screenshots/ for a look.
+class TestDialogsDisplay : public QObject
+{
+    Q_OBJECT
+
+    QString m_folder;
+
+    static QPixmap Desktop()
+    {
+        QPixmap pixmap(1920, 1080);
+        QPainter p(&pixmap);
+        QLinearGradient sky(0, 0, 0, 1080);
+        sky.setColorAt(0, QColor(52, 101, 164));
+        sky.setColorAt(1, QColor(20, 40, 70));
+        p.fillRect(pixmap.rect(), sky);
+        p.fillRect(QRect(160, 120, 1100, 700), QColor(250, 250, 250));
+        p.fillRect(QRect(160, 120, 1100, 36), QColor(50, 50, 50));
+        p.setPen(Qt::white);
+        p.setFont(QFont("DejaVu Sans", 14));
+        p.drawText(QRect(180, 120, 800, 36), Qt::AlignVCenter, "main.cpp - editor");
+        p.setPen(QColor(60, 60, 60));
+        for (int i = 0; i < 18; ++i)
+            p.drawText(200, 200 + i * 32, QString("    line %1 of the code being written").arg(i));
+        return pixmap;
+    }
+
+    void saveScreen(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+        QVERIFY(shot.save(m_folder + "/" + name + ".png"));
+    }
+
+    void saveWidget(QWidget *w, const QString &name)
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(100);
+        QVERIFY(w->grab().save(m_folder + "/" + name + ".png"));
+    }
+
+    // The popup's part of the screen, a little wider.
+    void savePopup(popupWindow *popup, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        const QRect r = popup->frameGeometry().adjusted(-8, -8, 8, 8);
+        const QPixmap shot
+            = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+        QVERIFY(shot.save(m_folder + "/" + name + ".png"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KW_REQUIRE_DISPLAY();
+        KwInitResources();
+        SettingsProvider *s = SettingsProvider::Instance();
+        s->GetSettings();
+        s->SetValue("SOUND_MODE", 1);
+        qApp->setStyleSheet(SettingsProvider::ReadTextFile(":/design/mac.qss"));
+        m_folder = qEnvironmentVariable("KW_BUILD_DIR", QDir::currentPath()) + "/screenshots";
+        QDir().mkpath(m_folder);
+    }
+
+    void popupRisesCountsDownAndFalls()
+    {
+        popupWindow popup;
+        QSignalSpy closed(&popup, &popupWindow::OnPopupWindowClose);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const int restY = area.y() + area.height() - 143 - 1;
+        popup.ShowScreenshot("jdoe", "Acme Corporation", "main.cpp - editor", Desktop(), 5000, 10);
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QVERIFY(popup.y() > restY);
+        QTRY_COMPARE_WITH_TIMEOUT(popup.y(), restY, 5000);
+        QCOMPARE(popup.x(), area.x() + area.width() - 247 - 1);
+        QCOMPARE(popup.SecondsLeft(), 5);
+        savePopup(&popup, "popup_screenshot");
+        QTRY_COMPARE_WITH_TIMEOUT(popup.SecondsLeft(), 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup.isVisible(), 10000);
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void thumbnailOpensThePreview()
+    {
+        popupWindow popup;
+        QSignalSpy closed(&popup, &popupWindow::OnPopupWindowClose);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        popup.ShowScreenshot("jdoe", "Acme Corporation", "main.cpp - editor", Desktop(), 60000, 10);
+        QTRY_COMPARE_WITH_TIMEOUT(popup.y(), area.y() + area.height() - 143 - 1, 5000);
+        QTest::mouseClick(popup.findChild<QLabel *>("lblLastScreenshot"), Qt::LeftButton);
+        QPointer<PreviewWidget> preview = popup.Preview();
+        QVERIFY(preview);
+        QVERIFY(QTest::qWaitForWindowExposed(preview.data()));
+        QCOMPARE(preview->geometry(), QGuiApplication::primaryScreen()->virtualGeometry());
+        QCOMPARE(popup.width(), 80);
+        QCOMPARE(popup.x(), area.x() + area.width() - 80 - 1);
+        QTest::qWait(300);
+        saveScreen("popup_preview");
+        savePopup(&popup, "popup_strip");
+
+        QTest::mouseClick(preview.data(), Qt::LeftButton);
+        QTRY_VERIFY(preview.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!popup.isVisible(), 5000);
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void otherPopups()
+    {
+        popupWindow popup;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const int restY = area.y() + area.height() - 143 - 1;
+        popup.ShowMemo("jdoe", "Acme Corporation",
+            "Reviewing the sign-in dialog and writing its tests", "Memo...", 60000, 15);
+        QTRY_COMPARE_WITH_TIMEOUT(popup.y(), restY, 5000);
+        savePopup(&popup, "popup_memo");
+        popup.hide();
+
+        popup.ShowMessage("KestrelWorkshop Team Room", "Screensnap",
+            popupWindow::ShortUrlText("https://kw.example/s/Ab3dE"), 60000, 10, true);
+        QTRY_COMPARE_WITH_TIMEOUT(popup.y(), restY, 5000);
+        savePopup(&popup, "popup_message");
+        popup.hide();
+    }
+
+    void dialogs()
+    {
+        const QString TAB(QChar(0x09)), FF(QChar(0x0C));
+        SettingsProvider::Instance()->SetValue("PREV_MEMO",
+            "Sign-in dialog" + TAB + "Acme Corporation" + FF + "Roster painting\nand icons" + TAB
+                + "Acme Corporation" + FF + "Reviewing the memo dialog" + TAB + "Acme Corporation"
+                + FF);
+        SettingsProvider::Instance()->SetValue("REMIND_MODE", 2);
+        Memo memo;
+        memo.SetUserInfo("jdoe", "Acme Corporation");
+        memo.show();
+        saveWidget(&memo, "memo_dialog");
+        memo.hide();
+
+        StopReminder stop;
+        stop.show();
+        stop.SetMemo("Reviewing the memo dialog and the notification popup before the release");
+        saveWidget(&stop, "stop_reminder");
+
+        RemindDialog remind;
+        remind.SetText("Reviewing the memo dialog");
+        remind.show();
+        saveWidget(&remind, "memo_reminder");
+
+        ExitConfirm exit;
+        exit.show();
+        saveWidget(&exit, "exit_confirm");
+    }
+};
+
+KW_TEST_MAIN(TestDialogsDisplay)
+#include "tst_dialogsdisplay.moc"

@@ -1,0 +1,296 @@
+#include "kwresources.h"
+#include "popupwindow.h"
+#include "previewwidget.h"
+#include "settingsprovider.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+// The popup's rules offscreen. The animation and countdown slots are driven by hand where the
+// steps matter; elsewhere the timers run (KW_TIME_SCALE=20: a countdown second is 50 ms).
+class TestPopupWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<popupWindow> m_popup;
+
+    template <typename T> T *child(const char *name) const { return m_popup->findChild<T *>(name); }
+    QRect area() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    static QPixmap Shot()
+    {
+        QPixmap pixmap(800, 600);
+        pixmap.fill(QColor(40, 120, 200));
+        return pixmap;
+    }
+
+    void showShot(int liveTime = 2000)
+    {
+        QVERIFY(
+            !m_popup->ShowScreenshot("jdoe", "Acme", "editor - main.cpp", Shot(), liveTime, 10));
+    }
+
+    // Runs the animation by hand until the popup rests; returns the steps seen.
+    QList<int> rise()
+    {
+        QList<int> ys { m_popup->y() };
+        for (int i = 0; i < 1000 && m_popup->y() > area().bottom() - m_popup->height(); ++i) {
+            m_popup->AnimationEvent();
+            ys << m_popup->y();
+        }
+        m_popup->AnimationEvent(); // at rest: the countdown starts
+        return ys;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KwInitResources();
+        SettingsProvider::Instance()->GetSettings();
+    }
+    void init()
+    {
+        SettingsProvider::Instance()->SetValue("SOUND_MODE", 0);
+        m_popup = std::make_unique<popupWindow>();
+    }
+    void cleanup() { m_popup.reset(); }
+
+    void form()
+    {
+        QCOMPARE(m_popup->windowFlags(), Qt::WindowFlags(2061));
+        QCOMPARE(m_popup->size(), QSize(247, 143));
+        QCOMPARE(child<QLabel>("lblDiscard_2")->text(), QString("DISCARDED!"));
+        QCOMPARE(child<QPushButton>("btnDiscard")->text(), QString("TRASH"));
+        QCOMPARE(child<QStackedWidget>("stackedWidget")->count(), 3);
+    }
+
+    void screenshotRisesCountsAndFalls()
+    {
+        QSignalSpy closed(m_popup.get(), &popupWindow::OnPopupWindowClose);
+        showShot(5000);
+        QVERIFY(m_popup->isVisible());
+        QCOMPARE(m_popup->Mode(), int(popupWindow::ModeScreenshot));
+        QCOMPARE(child<QLabel>("lblCaption")->text(), QString("jdoe - Acme"));
+        QCOMPARE(child<QLabel>("lblActiveWindowName")->text(), QString("editor - main.cpp"));
+        QVERIFY(child<QLabel>("lblPopupText")->isHidden());
+        QVERIFY(child<QLabel>("lblDiscard_2")->isHidden());
+        const int restX = area().x() + area().width() - 247 - 1;
+        const int restY = area().y() + area().height() - 143 - 1;
+        QCOMPARE(m_popup->pos(), QPoint(restX, area().y() + area().height() + 10));
+
+        const QList<int> ys = rise();
+        for (int i = 1; i + 1 < ys.size(); ++i)
+            QCOMPARE(ys[i - 1] - ys[i], 5);
+        QCOMPARE(m_popup->y(), restY);
+
+        QList<int> counted { m_popup->SecondsLeft() };
+        for (int i = 0; i < 5; ++i) {
+            m_popup->PopupTimeLive();
+            if (i < 4)
+                counted << m_popup->SecondsLeft();
+        }
+        QCOMPARE(counted, QList<int>({ 5, 4, 3, 2, 1 }));
+
+        // the fall: 10 pixels a step, then hidden with one close signal
+        int last = m_popup->y();
+        m_popup->AnimationEvent();
+        QCOMPARE(m_popup->y() - last, 10);
+        QTRY_VERIFY(!m_popup->isVisible());
+        QCOMPARE(closed.count(), 1);
+        QTest::qWait(100);
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void runsOnItsOwnTimers()
+    {
+        QSignalSpy closed(m_popup.get(), &popupWindow::OnPopupWindowClose);
+        showShot(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_popup->isVisible(), 5000);
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void showWhileVisibleChangesNothing()
+    {
+        showShot();
+        const QPoint pos = m_popup->pos();
+        QVERIFY(m_popup->ShowScreenshot("other", "Zeta", "x", Shot(), 9000, 10));
+        QVERIFY(m_popup->ShowMessage("a", "b", "text", 9000, 10, false));
+        QVERIFY(m_popup->ShowMemo("a", "b", "memo", "Memo...", 9000, 15));
+        QCOMPARE(child<QLabel>("lblCaption")->text(), QString("jdoe - Acme"));
+        QCOMPARE(m_popup->Mode(), int(popupWindow::ModeScreenshot));
+        QCOMPARE(m_popup->SecondsLeft(), 2);
+        QVERIFY(qAbs(m_popup->pos().y() - pos.y()) < 50); // still rising from where it was
+    }
+
+    void closeSignalRules_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("closes");
+        QTest::addColumn<int>("discards");
+        QTest::newRow("close label") << "close" << 1 << 0;
+        QTest::newRow("discard") << "discard" << 0 << 1;
+        QTest::newRow("hidden by the caller") << "hide" << 1 << 0;
+        QTest::newRow("preview clicked") << "preview-click" << 1 << 0;
+        QTest::newRow("close label with preview") << "preview-close" << 1 << 0;
+        QTest::newRow("discard in the strip") << "preview-discard" << 0 << 1;
+    }
+    void closeSignalRules()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, closes);
+        QFETCH(int, discards);
+        QSignalSpy closed(m_popup.get(), &popupWindow::OnPopupWindowClose);
+        QSignalSpy discarded(m_popup.get(), &popupWindow::OnDiscardButtonClick);
+        showShot(60000);
+        rise();
+        if (how.startsWith("preview")) {
+            QTest::mouseClick(child<QLabel>("lblLastScreenshot"), Qt::LeftButton);
+            QVERIFY(m_popup->Preview());
+            QCOMPARE(m_popup->Mode(), int(popupWindow::ModeStrip));
+            QCOMPARE(m_popup->width(), 80);
+            QCOMPARE(m_popup->SecondsLeft(), 12);
+            QVERIFY(child<QLabel>("lblCaption")->isHidden());
+            QVERIFY(!child<QPushButton>("btnDiscard")->isHidden());
+        }
+        QPointer<PreviewWidget> preview = m_popup->Preview();
+        if (how == "close" || how == "preview-close")
+            QTest::mouseClick(child<QLabel>("lblClose"), Qt::LeftButton);
+        else if (how == "discard" || how == "preview-discard")
+            child<QPushButton>("btnDiscard")->click();
+        else if (how == "hide")
+            m_popup->hide();
+        else if (how == "preview-click")
+            QTest::mouseClick(preview.data(), Qt::LeftButton);
+
+        if (how == "discard") {
+            QVERIFY(m_popup->isVisible()); // stays up, showing the mark
+            QVERIFY(!child<QLabel>("lblDiscard_2")->isHidden());
+            QVERIFY(child<QLabel>("lblLastScreenshot")->isHidden());
+            QVERIFY(m_popup->IsDiscarded());
+            m_popup->hide();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_popup->isVisible(), 5000);
+        QTRY_VERIFY(preview.isNull());
+        QCOMPARE(closed.count(), closes);
+        QCOMPARE(discarded.count(), discards);
+    }
+
+    void messageAndMemoNeverReportAClose_data()
+    {
+        QTest::addColumn<bool>("memo");
+        QTest::newRow("message") << false;
+        QTest::newRow("memo") << true;
+    }
+    void messageAndMemoNeverReportAClose()
+    {
+        QFETCH(bool, memo);
+        QSignalSpy closed(m_popup.get(), &popupWindow::OnPopupWindowClose);
+        if (memo)
+            m_popup->ShowMemo("jdoe", "Acme", "line one\nline two", "Memo...", 1000, 15);
+        else
+            m_popup->ShowMessage("jdoe", "Acme", "Time tracking has been stopped", 1000, 10, false);
+        QCOMPARE(m_popup->Mode(), int(popupWindow::ModeText));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_popup->isVisible(), 5000);
+        QCOMPARE(closed.count(), 0);
+    }
+
+    void messageTexts_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::newRow("plain") << false;
+        QTest::newRow("rich") << true;
+    }
+    void messageTexts()
+    {
+        QFETCH(bool, rich);
+        m_popup->ShowMessage(
+            "KestrelWorkshop Team Room", "Screensnap", "<b>hi</b>", 5000, 10, rich);
+        auto *text = child<QLabel>("lblPopupText");
+        QCOMPARE(text->textFormat(), rich ? Qt::RichText : Qt::PlainText);
+        QVERIFY(!text->isHidden());
+        QVERIFY(child<QLabel>("lblCaption")->isHidden());
+        QVERIFY(child<QLabel>("lblLastScreenshot")->isHidden());
+        QVERIFY(child<QPushButton>("btnDiscard")->isHidden());
+        auto *caption = child<QLabel>("lblActiveWindowName");
+        QCOMPARE(caption->text(),
+            caption->fontMetrics().elidedText(
+                "KestrelWorkshop Team Room - Screensnap", Qt::ElideRight, caption->width()));
+        m_popup->hide();
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+    }
+
+    void shortUrlIsEscaped()
+    {
+        const QString text = popupWindow::ShortUrlText("https://k.example/a?x=1&y=\"><script>");
+        QVERIFY(!text.contains("<script>"));
+        QVERIFY(text.contains("href=\"https://k.example/a?x=1&amp;y=&quot;&gt;&lt;script&gt;\""));
+        QVERIFY(text.startsWith("Short URL:\n<a href="));
+        QVERIFY(text.endsWith("<br>has been placed in clipboard"));
+    }
+
+    void memoPopup()
+    {
+        QSignalSpy memoCall(m_popup.get(), &popupWindow::OnMemoCall);
+        const QString memo = QString("a long memo on one line ").repeated(10) + "\nsecond";
+        m_popup->ShowMemo("jdoe", "Acme", memo, "Memo...", 60000, 15);
+        auto *label = child<QLabel>("lblMemo");
+        QVERIFY(!label->text().contains('\n'));
+        QVERIFY(label->text().endsWith(QChar(0x2026)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        child<QPushButton>("btnMemo")->click();
+        QCOMPARE(memoCall.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_popup->isVisible(), 5000); // falls although time is left
+    }
+
+    void sound_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("played"); // "copy", "own" or empty
+        QTest::newRow("none") << 0 << QString() << QString();
+        QTest::newRow("built-in") << 1 << QString() << "copy";
+        QTest::newRow("own file") << 2 << "OWN"
+                                  << "own";
+        QTest::newRow("own file missing") << 2 << "/nonexistent/x.wav" << QString();
+        QTest::newRow("unknown mode") << 7 << QString() << QString();
+    }
+    void sound()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, own);
+        QFETCH(QString, played);
+        QTemporaryDir dir;
+        if (own == "OWN") {
+            own = dir.filePath("mine.wav");
+            QFile::copy(":/data/sound.wav", own);
+        }
+        SettingsProvider::Instance()->SetValue("SOUND_MODE", mode);
+        SettingsProvider::Instance()->SetValue("OWN_SOUND_PATH", own);
+        showShot();
+        const QString file = m_popup->LastSound();
+        if (played.isEmpty()) {
+            QVERIFY(file.isEmpty());
+        } else if (played == "own") {
+            QCOMPARE(file, own);
+        } else {
+            QCOMPARE(QFileInfo(file).fileName(), QString("popup_sound.wav"));
+            QVERIFY(!file.startsWith(QDir::tempPath() + "/popup_sound.wav"));
+            QVERIFY(file.startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
+            QFile copy(file), resource(":/data/sound.wav");
+            QVERIFY(copy.open(QIODevice::ReadOnly) && resource.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), resource.readAll());
+            const int groupAndOthers = 0x0077;
+            QCOMPARE(int(QFileInfo(QFileInfo(file).path()).permissions()) & groupAndOthers, 0);
+            QCOMPARE(int(QFileInfo(file).permissions()) & groupAndOthers, 0);
+        }
+    }
+};
+
+KW_TEST_MAIN(TestPopupWindow)
+#include "tst_popupwindow.moc"
