@@ -350,14 +350,14 @@ void popupWindow::PaintCountdown(QWidget *target)
     painter.drawText(ball, Qt::AlignCenter, QString::number(SecondsLeft()));
 }
 
-// The popup's picture at a width: the left and right halves of the back picture, so that
-// both rounded ends stay when the popup shrinks to the strip.
 void popupWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, Background(width()));
 }
 
+// The popup's picture at a width: the left and right halves of the back picture, so that
+// both rounded ends stay when the popup shrinks to the strip.
 QPixmap popupWindow::Background(int width) const
 {
     const qreal dpr = devicePixelRatioF();

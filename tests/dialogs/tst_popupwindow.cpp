@@ -68,6 +68,9 @@ private slots:
         QCOMPARE(child<QLabel>("lblDiscard_2")->text(), QString("DISCARDED!"));
         QCOMPARE(child<QPushButton>("btnDiscard")->text(), QString("TRASH"));
         QCOMPARE(child<QStackedWidget>("stackedWidget")->count(), 3);
+        // names, titles and memos are shown as text, never as markup
+        for (const char *name : { "lblCaption", "lblActiveWindowName", "lblCaption_2", "lblMemo" })
+            QCOMPARE(child<QLabel>(name)->textFormat(), Qt::PlainText);
     }
 
     void screenshotRisesCountsAndFalls()
