@@ -1,6 +1,8 @@
 #include "rosterappearance.h"
 
+#include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -14,8 +16,8 @@ RosterAppearance RosterAppearance::FromSettings(const SettingsProvider::SETTINGS
     a.group.background = settings.groupCursorBackground;
     a.group.border = settings.groupCursorBorder;
     a.group.rowHeight = 30;
-    a.group.expandedPicture = QPixmap(QStringLiteral(":/design/groupExpand.png"));
-    a.group.collapsedPicture = QPixmap(QStringLiteral(":/design/groupNotExpand.png"));
+    a.group.expandedPicture = Picture(QStringLiteral(":/design/groupExpand.png"));
+    a.group.collapsedPicture = Picture(QStringLiteral(":/design/groupNotExpand.png"));
 
     MEMBER_APPEARANCE &m = a.member;
     m.nameColor = settings.userNameActiveFont.color;
@@ -25,9 +27,9 @@ RosterAppearance RosterAppearance::FromSettings(const SettingsProvider::SETTINGS
     m.timeFont = FromFontSettings(settings.memoInActiveFont);
     m.selectionBackground = settings.userCursorBackground;
     m.selectionBorder = settings.userCursorBorder;
-    m.contextMenuPicture = QPixmap(QStringLiteral(":/design/contextMenuIcon.png"));
-    m.chatPicture = QPixmap(QStringLiteral(":/design/ChatButton.png"));
-    m.workDiaryPicture = QPixmap(QStringLiteral(":/design/WorkDiary.png"));
+    m.contextMenuPicture = Picture(QStringLiteral(":/design/contextMenuIcon.png"));
+    m.chatPicture = Picture(QStringLiteral(":/design/ChatButton.png"));
+    m.workDiaryPicture = Picture(QStringLiteral(":/design/WorkDiary.png"));
     m.offlineNameColor = settings.userNameInActiveFont.color;
     m.offlineNameFont = FromFontSettings(settings.userNameInActiveFont);
     m.offlineStatusColor = settings.memoInActiveFont.color;
@@ -41,6 +43,21 @@ RosterAppearance RosterAppearance::FromSettings(const SettingsProvider::SETTINGS
     a.tray.normal = QIcon(QStringLiteral(":/tray/normal.ico"));
     a.tray.busy = QIcon(QStringLiteral(":/tray/busy.ico"));
     return a;
+}
+
+QPixmap RosterAppearance::Picture(const QString &path)
+{
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    if (ratio > 1.0) {
+        const int dot = path.lastIndexOf('.');
+        const QString large = path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+        QPixmap pixmap;
+        if (dot > 0 && QFile::exists(large) && pixmap.load(large)) {
+            pixmap.setDevicePixelRatio(2.0);
+            return pixmap;
+        }
+    }
+    return QPixmap(path);
 }
 
 QFont RosterAppearance::MakeFont(const QString &family, int pointSize, bool bold, bool italic)

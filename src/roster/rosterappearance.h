@@ -73,6 +73,9 @@ public:
     // The appearance from the "/appreance/..." settings and the compiled-in pictures.
     static RosterAppearance FromSettings(const SettingsProvider::SETTINGS &settings);
 
+    // A compiled-in picture; on a high-DPI screen its "@2x" twin, drawn at the same size.
+    static QPixmap Picture(const QString &path);
+
     // A font with the named family first and the desktop's sans-serif behind it; weight 75 when
     // bold, 50 otherwise. A size below 1 keeps the default size.
     static QFont MakeFont(const QString &family, int pointSize, bool bold, bool italic);

@@ -16,7 +16,7 @@ using Group = RosterManager::ROSTER_GROUP;
 using Member = RosterManager::ROSTER_ITEM;
 
 // A round face of the given colour with initials, as an avatar download would give.
-inline QPixmap Avatar(const QColor &color, const QString &initials, int size = 64)
+inline QPixmap Avatar(const QColor &color, const QString &initials, int size = 96)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::white);
