@@ -1,11 +1,10 @@
 #include "offlinestorage.h"
+#include "storagetestdata.h"
 #include "storeformat.h"
 #include "testmain.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -13,31 +12,11 @@ namespace {
 const QByteArray Header = "OFFLINESTORAGE";
 constexpr int RecordHead = 546;
 
-QByteArray Png(int seed, const QString &text = QString(), int side = 4)
-{
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((seed * 37) % 360, 200, 200));
-    if (!text.isEmpty())
-        image.setText(QStringLiteral("Comment"), text);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using storagetest::Png;
 
 SCREENSHOT_INFO Shot(int seed, const QString &memo = QStringLiteral("memo"))
 {
-    SCREENSHOT_INFO info;
-    info.memo = memo + QString::number(seed);
-    info.activeWindowTitle = QStringLiteral("Editor - file%1.txt").arg(seed);
-    info.date = QDate(2026, 12, 13);
-    info.time = QTime(9, seed % 60);
-    info.teamRoomId = 100 + seed;
-    info.keyboardTotal = 10 * seed;
-    info.mouseTotal = 20 * seed;
-    info.pngBytes = Png(seed);
-    return info;
+    return storagetest::Shot(memo + QString::number(seed), seed);
 }
 
 QByteArray ReadFile(const QString &path)
