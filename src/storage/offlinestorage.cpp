@@ -222,6 +222,11 @@ void OfflineStorage::Upload()
             }
         });
         file.close();
+    } else if (file.exists()) {
+        // Unreadable for now: keep it for a later pass.
+        qCWarning(lcStorage) << "cannot read the store" << m_path << file.errorString();
+        EndPass(true);
+        return;
     }
 
     if (index < 0) {
