@@ -2,6 +2,7 @@
 #include "privatexvfb.h"
 
 #include <QScreen>
+#include <QThread>
 #include <QtTest>
 
 #include <X11/Xlib.h>
@@ -15,7 +16,10 @@ class TestDesktopCapture : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void desktopIsGrabbedAtFullResolution_data();
     void desktopIsGrabbedAtFullResolution();
+    void desktopIsGrabbedOffTheGuiThread();
+    void withoutDisplayNothingIsGrabbed();
     void screensAreGrabbedOneByOne_data();
     void screensAreGrabbedOneByOne();
 
@@ -23,6 +27,7 @@ private:
     // A window of one colour at a position in device pixels (the server paints its
     // background; no window manager needed).
     void addWindow(const QRect &area, unsigned long rgb);
+    void checkDesktop(const QImage &desktop);
 
     Display *m_display = nullptr;
     QList<Window> m_windows;
@@ -59,10 +64,44 @@ void TestDesktopCapture::addWindow(const QRect &area, unsigned long rgb)
     m_windows << window;
 }
 
+void TestDesktopCapture::desktopIsGrabbedAtFullResolution_data()
+{
+    QTest::addColumn<bool>("sharedMemory");
+    QTest::newRow("shared memory") << true;
+    QTest::newRow("through the connection") << false;
+}
+
 void TestDesktopCapture::desktopIsGrabbedAtFullResolution()
 {
+    QFETCH(bool, sharedMemory);
     LinuxDesktopCapture capture;
-    const QImage desktop = capture.GrabDesktop().toImage();
+    capture.SetSharedMemoryEnabled(sharedMemory);
+    checkDesktop(capture.GrabDesktop());
+}
+
+void TestDesktopCapture::desktopIsGrabbedOffTheGuiThread()
+{
+    LinuxDesktopCapture capture;
+    QImage desktop;
+    QThread *worker = QThread::create([&] { desktop = capture.GrabDesktop(); });
+    worker->start();
+    QVERIFY(worker->wait(30000));
+    delete worker;
+    checkDesktop(desktop);
+}
+
+void TestDesktopCapture::withoutDisplayNothingIsGrabbed()
+{
+    const QByteArray saved = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    LinuxDesktopCapture capture;
+    const QImage desktop = capture.GrabDesktop();
+    qputenv("DISPLAY", saved);
+    QVERIFY(desktop.isNull());
+}
+
+void TestDesktopCapture::checkDesktop(const QImage &desktop)
+{
     QCOMPARE(desktop.size(), QSize(1920, 1080));
     QCOMPARE(desktop.pixelColor(110, 110), QColor(Qt::red));
     QCOMPARE(desktop.pixelColor(1840, 1040), QColor(Qt::blue));
@@ -86,13 +125,12 @@ void TestDesktopCapture::screensAreGrabbedOneByOne()
 
     LinuxDesktopCapture capture;
     QCOMPARE(capture.CountScreens(), 1);
-    const QPixmap screen = capture.GrabScreen(index);
+    const QImage screen = capture.GrabScreen(index);
     QCOMPARE(!screen.isNull(), exists);
     if (!exists)
         return;
-    const QImage image = screen.toImage();
-    QCOMPARE(image.size(), QSize(1920, 1080));
-    QCOMPARE(image.pixelColor(110, 110), QColor(Qt::red));
+    QCOMPARE(screen.size(), QSize(1920, 1080));
+    QCOMPARE(screen.pixelColor(110, 110), QColor(Qt::red));
 }
 
 KW_TEST_MAIN_PRIVATE_X(TestDesktopCapture, "-screen", "0", "1920x1080x24")

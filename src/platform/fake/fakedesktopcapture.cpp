@@ -1,13 +1,13 @@
 #include "fakedesktopcapture.h"
 
-QPixmap FakeDesktopCapture::GrabDesktop()
+QImage FakeDesktopCapture::GrabDesktop()
 {
     ++m_grabs;
     return m_desktop;
 }
 
-QPixmap FakeDesktopCapture::GrabScreen(int index)
+QImage FakeDesktopCapture::GrabScreen(int index)
 {
     ++m_grabs;
-    return index >= 0 && index < m_screens.size() ? m_screens.at(index) : QPixmap();
+    return index >= 0 && index < m_screens.size() ? m_screens.at(index) : QImage();
 }

@@ -2,18 +2,24 @@
 
 #include "desktopcapture.h"
 
-class QRect;
-class QScreen;
+class X11Connection;
 
-// Grabs through the GUI toolkit's X11 back end, where grabbing window 0 of a screen gives that
-// monitor only: the whole desktop is grabbed as the virtual desktop's area.
+// X11: the desktop is the root window, which spans every monitor, read on a connection of its
+// own (through shared memory when the server is local); single screens through the GUI
+// toolkit. Without X the desktop cannot be grabbed.
 class LinuxDesktopCapture : public DesktopCapture
 {
 public:
-    QPixmap GrabDesktop() override;
+    QImage GrabDesktop() override;
     int CountScreens() override;
-    QPixmap GrabScreen(int index) override;
+    QImage GrabScreen(int index) override;
+
+    // Turns the shared memory path off, to grab through the socket (the remote server case).
+    void SetSharedMemoryEnabled(bool enabled) { m_sharedMemory = enabled; }
 
 private:
-    static QPixmap GrabArea(QScreen *screen, const QRect &area);
+    static QImage GrabShared(X11Connection &connection, int width, int height);
+    static QImage GrabPlain(X11Connection &connection, int width, int height);
+
+    bool m_sharedMemory = true;
 };

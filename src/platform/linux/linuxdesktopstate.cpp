@@ -5,8 +5,6 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLoggingCategory>
-#include <QMutex>
-#include <QSet>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,39 +17,6 @@ namespace {
 
 constexpr int CallTimeoutMs = 5000;
 constexpr long MaxTitleLongs = 1024; // 4 KB of title text
-
-// Errors on our own connections (a window gone between two requests) are expected and answered
-// by the request's status; others go to the handler that was there before.
-QMutex g_displaysMutex;
-QSet<Display *> g_displays;
-XErrorHandler g_previousHandler = nullptr;
-
-int IgnoreOwnErrors(Display *display, XErrorEvent *event)
-{
-    {
-        QMutexLocker lock(&g_displaysMutex);
-        if (g_displays.contains(display))
-            return 0;
-    }
-    return g_previousHandler ? g_previousHandler(display, event) : 0;
-}
-
-void RegisterDisplay(Display *display)
-{
-    QMutexLocker lock(&g_displaysMutex);
-    static const bool installed = [] {
-        g_previousHandler = XSetErrorHandler(IgnoreOwnErrors);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    g_displays.insert(display);
-}
-
-void UnregisterDisplay(Display *display)
-{
-    QMutexLocker lock(&g_displaysMutex);
-    g_displays.remove(display);
-}
 
 } // namespace
 
@@ -74,22 +39,15 @@ LinuxDesktopState::LinuxDesktopState(
     OpenDisplay();
 }
 
-LinuxDesktopState::~LinuxDesktopState()
-{
-    if (m_display) {
-        XCloseDisplay(m_display);
-        UnregisterDisplay(m_display);
-    }
-}
+LinuxDesktopState::~LinuxDesktopState() = default;
 
 void LinuxDesktopState::OpenDisplay()
 {
-    m_display = XOpenDisplay(nullptr);
+    m_display = m_connection.display();
     if (!m_display) {
         qCInfo(lcPlatform) << "No X display: idle time and window titles are unknown";
         return;
     }
-    RegisterDisplay(m_display);
     int event = 0;
     int error = 0;
     m_hasScreenSaverExtension = XScreenSaverQueryExtension(m_display, &event, &error);
@@ -204,8 +162,10 @@ void LinuxDesktopState::RefreshLock()
         AskLogind();
         return;
     }
-    const QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver",
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver",
         "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "GetActive");
+    // Asking must not start a screen saver that is not running.
+    call.setAutoStartService(false);
     auto *watcher
         = new QDBusPendingCallWatcher(m_sessionBus.asyncCall(call, CallTimeoutMs), &m_calls);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls,

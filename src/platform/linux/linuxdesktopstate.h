@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktopstate.h"
+#include "x11connection.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -38,6 +39,7 @@ private:
     void SetLockAnswer(bool locked);
     std::optional<QString> WindowText(unsigned long window, unsigned long property, bool utf8Only);
 
+    X11Connection m_connection;
     _XDisplay *m_display = nullptr;
     bool m_hasScreenSaverExtension = false;
     unsigned long m_atomActiveWindow = 0;
