@@ -186,7 +186,7 @@ QString RestAPI::ChatStatusText(RosterManager::STATUS status)
 
 QString RestAPI::EncodeValue(const QString &value)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value.toLatin1()));
+    return QString::fromLatin1(value.toLatin1().toPercentEncoding());
 }
 
 QString RestAPI::FillTemplate(const QString &templ, const QStringList &values)

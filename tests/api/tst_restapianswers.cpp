@@ -1,0 +1,608 @@
+// The answer side of the API client against canned answers: states, signals, chains, queues.
+#include "cannedhttpserver.h"
+#include "restapi.h"
+#include "settingsprovider.h"
+#include "testmain.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QSignalSpy>
+
+namespace {
+
+using Response = CannedHttpServer::Response;
+using State = RestAPI::ApiState;
+
+QByteArray Png(int width)
+{
+    QImage image(width, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Response Xml(const QByteArray &inner, int status = 200)
+{
+    Response r;
+    r.status = status;
+    r.body = "<?xml version=\"1.0\"?>\n<response>" + inner + "</response>";
+    return r;
+}
+
+// One signal as seen by a test: "ok 23", "error 24 Bad key".
+struct Recorder : QObject
+{
+    QStringList events;
+    explicit Recorder(RestAPI *api)
+    {
+        connect(api, &RestAPI::ApiDataOk, this, [this](State s, const QVariant &v) {
+            events << QString("ok %1").arg(int(s)) + Suffix(v);
+        });
+        connect(api, &RestAPI::ApiDataError, this, [this](State s, const QVariant &v) {
+            events << QString("error %1").arg(int(s)) + Suffix(v);
+        });
+    }
+    static QString Suffix(const QVariant &v)
+    {
+        if (v.type() == QVariant::String)
+            return " " + v.toString();
+        if (v.type() == QVariant::ByteArray)
+            return QString(" bytes:%1").arg(v.toByteArray().size());
+        return QString();
+    }
+    bool waitFor(const QString &event, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return events.contains(event); }, timeoutMs);
+    }
+};
+
+} // namespace
+
+class TestRestApiAnswers : public QObject
+{
+    Q_OBJECT
+
+private:
+    CannedHttpServer m_server;
+    QHash<QByteArray, Response> m_answers; // by path
+    std::unique_ptr<RestAPI> m_api;
+    std::unique_ptr<Recorder> m_rec;
+    QStringList m_log;
+
+    QString base() const { return m_server.baseUrl(); }
+
+    QList<QByteArray> paths() const
+    {
+        QList<QByteArray> out;
+        for (const auto &r : m_server.requests())
+            out << r.path
+                    + (r.query.contains("Room_ID=")
+                            ? "#" + r.query.mid(r.query.indexOf("Room_ID=") + 8)
+                            : QByteArray());
+        return out;
+    }
+
+    void signIn()
+    {
+        RestAPI::SecurityUserInfo info;
+        info.memberId = 3;
+        info.hashKey = "k3y";
+        info.profilePictureUrl = QUrl(base() + "/pictures/me.png");
+        m_api->SetSecurityUserInfo(info);
+    }
+
+    QByteArray member(
+        int id, const QString &status, const QString &activity, const QString &avatar) const
+    {
+        return QString(
+            "<numeric-key><Member_ID>%1</Member_ID><Member_NameF>First%1</Member_NameF>"
+            "<Member_NameL>Last</Member_NameL><Member_Username>user%1</Member_Username>"
+            "<Contractor_Memo>memo %1</Contractor_Memo><Contractor_Time>1:00</Contractor_Time>"
+            "<Member_ChatStatus>%2</Member_ChatStatus>"
+            "<Contractor_ActivityPicture>%3</Contractor_ActivityPicture>"
+            "<Member_ProfilePicture>%4</Member_ProfilePicture></numeric-key>")
+            .arg(id)
+            .arg(status, activity, avatar)
+            .toUtf8();
+    }
+
+    void threeTeams()
+    {
+        m_answers["/kwd/rooms/:var"]
+            = Xml("<numeric-key><Room_ID>1</Room_ID><Room_Name>One</Room_Name>"
+                  "<Room_Description>first</Room_Description></numeric-key>"
+                  "<numeric-key><Room_ID>2</Room_ID><Room_Name>Two</Room_Name>"
+                  "<Room_Description/></numeric-key>"
+                  "<numeric-key><Room_ID>3</Room_ID><Room_Name>Three</Room_Name></numeric-key>");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        SettingsProvider::Instance()->SetValue("/service/ApiUrl", m_server.baseUrl());
+    }
+
+    void init()
+    {
+        m_server.setHandler([this](const CannedHttpServer::Request &r) {
+            QByteArray key = r.path;
+            if (r.query.contains("Room_ID="))
+                key += "#" + r.query.mid(r.query.indexOf("Room_ID=") + 8);
+            if (m_answers.contains(key))
+                return m_answers.value(key);
+            if (m_answers.contains(r.path))
+                return m_answers.value(r.path);
+            if (r.path.endsWith(".png")) {
+                Response png;
+                png.contentType = "image/png";
+                png.body = Png(r.path.contains("wide") ? 9 : 3);
+                return png;
+            }
+            Response missing;
+            missing.status = 404;
+            return missing;
+        });
+        m_answers.clear();
+        m_server.clear();
+        m_log.clear();
+        m_api = std::make_unique<RestAPI>("anna", "secret");
+        m_rec = std::make_unique<Recorder>(m_api.get());
+        connect(m_api.get(), &RestAPI::NetworkManagerLogSignal, this,
+            [this](const QString &line) { m_log << line; });
+    }
+
+    void cleanup()
+    {
+        m_rec.reset();
+        m_api.reset();
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("accepted")
+            << 200
+            << QByteArray(
+                   "<Member_ID>12</Member_ID><Hash_Key>abcdef</Hash_Key>"
+                   "<User_ProfilePicture>https://x/p.png</User_ProfilePicture>"
+                   "<Contractor_ActivityPicture>https://x/a.png</Contractor_ActivityPicture>"
+                   "<User_ChatStatus>online</User_ChatStatus><Member_NameF>Ann</Member_NameF>"
+                   "<Member_NameL>Lee</Member_NameL><Contractor_LastWork>today</"
+                   "Contractor_LastWork>"
+                   "<Member_Username>ann.lee</Member_Username>")
+            << "ok 21" << true;
+        QTest::newRow("403 with message")
+            << 403 << QByteArray("<message>Wrong login or password</message>")
+            << "error 21 Wrong login or password" << false;
+        QTest::newRow("403 without message") << 403 << QByteArray("") << "error 21 -1" << false;
+        QTest::newRow("405 counts as refusal")
+            << 405 << QByteArray("<message>Not allowed</message>") << "error 21 Not allowed"
+            << false;
+        QTest::newRow("server error") << 500 << QByteArray("") << "error 21" << false;
+        QTest::newRow("200 without a member is no sign-in")
+            << 200 << QByteArray("<message>Try later</message>") << "error 21 Try later" << false;
+    }
+
+    void login()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, event);
+        QFETCH(bool, signedIn);
+        m_answers["/kwd/:var"] = Xml(body, status);
+        m_api->Login();
+        QVERIFY2(m_rec->waitFor(event), qPrintable(m_rec->events.join(", ")));
+        QCOMPARE(m_rec->events.size(), 1);
+        QCOMPARE(m_api->IsLoggedIn(), signedIn);
+        if (signedIn) {
+            const RestAPI::SecurityUserInfo info = m_api->GetSecurityUserInfo();
+            QCOMPARE(info.memberId, 12);
+            QCOMPARE(info.hashKey, QString("abcdef"));
+            QCOMPARE(info.fullName, QString("Ann Lee"));
+            QCOMPARE(info.userName, QString("ann.lee"));
+            QCOMPARE(info.lastWork, QString("today"));
+            QCOMPARE(info.chatStatus, QString("online"));
+            QCOMPARE(info.profilePictureUrl, QUrl("https://x/p.png"));
+            QCOMPARE(info.activityPictureUrl, QUrl("https://x/a.png"));
+            QCOMPARE(info.login, QString("anna"));
+            QCOMPARE(info.passwordHash, RestAPI::PasswordDigest("secret"));
+            for (const QString &line : qAsConst(m_log))
+                QVERIFY2(!line.contains("abcdef"), qPrintable(line));
+        }
+    }
+
+    void rosterChain_data()
+    {
+        QTest::addColumn<bool>("needAvatars");
+        QTest::addColumn<bool>("needScreenshots");
+        QTest::addColumn<QStringList>("tail");
+        QTest::newRow("avatars and pictures")
+            << true << true
+            << QStringList({ "ok 25", "ok 26", "ok 26", "ok 27", "ok 33", "ok 33", "ok 34" });
+        QTest::newRow("avatars only")
+            << true << false << QStringList({ "ok 25", "ok 26", "ok 26", "ok 27" });
+        QTest::newRow("pictures only")
+            << false << true << QStringList({ "ok 25", "ok 33", "ok 33", "ok 34" });
+        QTest::newRow("neither, pictures still asked")
+            << false << false << QStringList({ "ok 25", "ok 33", "ok 33", "ok 34" });
+    }
+
+    void rosterChain()
+    {
+        QFETCH(bool, needAvatars);
+        QFETCH(bool, needScreenshots);
+        QFETCH(QStringList, tail);
+        threeTeams();
+        m_answers["/kwd/room_members/:var#3"] = Xml(
+            member(31, "Online ", base() + "/pictures/act31.png", base() + "/pictures/av31.png")
+            + member(32, "offline", base() + "/pictures/act32.png", ""));
+        m_answers["/kwd/room_members/:var#1"]
+            = Xml(member(11, "do not disturb", "", base() + "/pictures/wide11.png"));
+        m_answers["/kwd/room_members/:var#2"] = Xml("");
+        signIn();
+        m_api->SetNeedAvatars(needAvatars);
+        m_api->SetNeedScreenshots(needScreenshots);
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor(tail.last()), qPrintable(m_rec->events.join(", ")));
+        QTest::qWait(100);
+        QCOMPARE(m_rec->events, QStringList({ "ok 23", "ok 24", "ok 24", "ok 24" }) + tail);
+
+        QList<QByteArray> expectedPaths = { "/kwd/rooms/:var", "/kwd/room_members/:var#3",
+            "/kwd/room_members/:var#1", "/kwd/room_members/:var#2" };
+        if (needAvatars)
+            expectedPaths << "/pictures/av31.png"
+                          << "/pictures/wide11.png";
+        // Members without a usable address (and the offline one) are skipped without a request.
+        expectedPaths << "/pictures/act31.png"
+                      << "/pictures/act32.png";
+        if (!needScreenshots && needAvatars)
+            expectedPaths.removeLast(), expectedPaths.removeLast();
+        QCOMPARE(paths(), expectedPaths);
+
+        const QList<RosterManager::ROSTER_GROUP> groups = m_api->GetRosterGroups();
+        QCOMPARE(groups.size(), 3);
+        QCOMPARE(groups.at(0).name, QString("One"));
+        QCOMPARE(groups.at(1).description, QString());
+        for (const auto &g : groups) {
+            QVERIFY(g.membersLoaded);
+            QVERIFY(g.expanded);
+        }
+        QCOMPARE(groups.at(2).members.size(), 2);
+        const RosterManager::ROSTER_ITEM m31 = groups.at(2).members.at(0);
+        QCOMPARE(m31.memberId, 31);
+        QCOMPARE(m31.roomId, 3);
+        QCOMPARE(m31.fullName, QString("First31 Last"));
+        QCOMPARE(m31.userName, QString("user31"));
+        QCOMPARE(m31.memo, QString("memo 31"));
+        QCOMPARE(m31.timeText, QString("1:00"));
+        QCOMPARE(m31.status, RosterManager::STATUS_ONLINE_TRACKING);
+        QVERIFY(m31.isWorking);
+        QCOMPARE(m31.avatar.width(), needAvatars ? 3 : 0);
+        const bool pictures = needScreenshots || !needAvatars;
+        QCOMPARE(m31.activityPicture.width(), pictures ? 3 : 0);
+        QCOMPARE(m31.activityTime.isValid(), pictures);
+        const RosterManager::ROSTER_ITEM m32 = groups.at(2).members.at(1);
+        QCOMPARE(m32.status, RosterManager::STATUS_OFFLINE);
+        QVERIFY(!m32.isWorking);
+        const RosterManager::ROSTER_ITEM m11 = groups.at(0).members.at(0);
+        QCOMPARE(m11.status, RosterManager::STATUS_DND);
+        QVERIFY(!m11.isWorking);
+        QCOMPARE(m11.avatar.width(), needAvatars ? 9 : 0);
+    }
+
+    void membersRefusedStillContinues()
+    {
+        threeTeams();
+        m_answers["/kwd/room_members/:var#3"] = Xml("<message>No access</message>", 403);
+        m_answers["/kwd/room_members/:var#1"]
+            = Xml("<errors><error><message>Team closed</message></error></errors>");
+        m_answers["/kwd/room_members/:var#2"] = Xml(member(21, "online", "", ""));
+        signIn();
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+        QCOMPARE(m_rec->events,
+            QStringList({ "ok 23", "error 24 Team closed", "ok 24", "ok 25", "ok 27", "ok 34" }));
+        for (const auto &g : m_api->GetRosterGroups())
+            QVERIFY(g.membersLoaded);
+    }
+
+    void teamsAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("no teams") << 200 << QByteArray("") << QStringList({ "ok 23" }) << 1;
+        QTest::newRow("errors element")
+            << 200 << QByteArray("<errors><error><message>Bad key</message></error></errors>")
+            << QStringList({ "error 23 Bad key" }) << 1;
+        QTest::newRow("errors element without message")
+            << 200 << QByteArray("<errors><error><code>1</code></error></errors>")
+            << QStringList({ "ok 23" }) << 1;
+        QTest::newRow("403") << 403 << QByteArray("<message>Expired</message>")
+                             << QStringList({ "error 23 Expired" }) << 1;
+        QTest::newRow("500") << 500 << QByteArray("") << QStringList({ "error 23" }) << 1;
+    }
+
+    void teamsAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, events);
+        QFETCH(int, requests);
+        m_answers["/kwd/rooms/:var"] = Xml(body, status);
+        signIn();
+        m_api->GetTeams();
+        QVERIFY(m_rec->waitFor(events.last()));
+        QTest::qWait(100);
+        QCOMPARE(m_rec->events, events);
+        QCOMPARE(m_server.requests().size(), requests);
+        QVERIFY(m_api->GetRosterGroups().isEmpty());
+    }
+
+    void sendQueryForNextTeamSkipsTheGivenTeam()
+    {
+        threeTeams();
+        m_answers["/kwd/room_members/:var"] = Xml("");
+        signIn();
+        m_api->GetTeams();
+        QVERIFY(m_rec->waitFor("ok 34"));
+        m_server.clear();
+        m_rec->events.clear();
+        // All loaded: the chain ends at once.
+        m_api->SendQueryForNextTeam(1);
+        QVERIFY(m_rec->waitFor("ok 34"));
+        QCOMPARE(m_rec->events, QStringList({ "ok 25", "ok 27", "ok 34" }));
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void avatarAfterNewTeamsRequest()
+    {
+        threeTeams();
+        m_answers["/kwd/room_members/:var"]
+            = Xml(member(1, "online", "", base() + "/pictures/av1.png"));
+        signIn();
+        int teamsAnswers = 0;
+        m_server.setHandler([this, &teamsAnswers](const CannedHttpServer::Request &r) {
+            if (r.path == "/kwd/rooms/:var")
+                return ++teamsAnswers == 1 ? m_answers.value(r.path) : Xml("");
+            if (r.path.endsWith(".png")) {
+                // A new roster load starts while this avatar is on its way.
+                m_api->GetTeams();
+                Response png;
+                png.body = Png(3);
+                return png;
+            }
+            return m_answers.value(r.path);
+        });
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+        QTest::qWait(100);
+        QVERIFY(!m_rec->events.contains("ok 26"));
+        QCOMPARE(m_rec->events.mid(m_rec->events.indexOf("ok 25")).join(", "),
+            QString("ok 25, ok 27, ok 34, ok 23"));
+        QVERIFY(m_api->GetRosterGroups().isEmpty());
+    }
+
+    void failedAvatarEndsTheChain()
+    {
+        threeTeams();
+        m_answers["/kwd/room_members/:var"]
+            = Xml(member(1, "online", "", base() + "/pictures/missing.png"));
+        m_answers["/pictures/missing.png"] = Response { 500, "", "text/plain" };
+        signIn();
+        m_api->GetTeams();
+        QVERIFY(m_rec->waitFor("error 26"));
+        QTest::qWait(200);
+        QCOMPARE(m_rec->events.last(), QString("error 26"));
+        QVERIFY(!m_rec->events.contains("ok 27"));
+    }
+
+    void tools()
+    {
+        m_answers["/kwd/about/:var"] = Xml(
+            "<numeric-key><Tools_Title>Board</Tools_Title><Tools_URL>https://w/board</Tools_URL>"
+            "<Tools_Image>"
+            + base().toLatin1()
+            + "/pictures/board.png</Tools_Image></numeric-key>"
+              "<numeric-key><Tools_Title>None</Tools_Title><Tools_URL>https://w/none</Tools_URL>"
+              "<Tools_Image></Tools_Image></numeric-key>"
+              "<numeric-key><Tools_Title>Wiki</Tools_Title><Tools_URL>https://w/wiki</Tools_URL>"
+              "<Tools_Image>"
+            + base().toLatin1() + "/pictures/wide.png</Tools_Image></numeric-key>");
+        m_api->GetTeamWorkTools();
+        QVERIFY2(m_rec->waitFor("ok 37"), qPrintable(m_rec->events.join(", ")));
+        QTest::qWait(100);
+        QCOMPARE(m_rec->events, QStringList({ "ok 36", "ok 37" }));
+        QCOMPARE(paths(),
+            QList<QByteArray>({ "/kwd/about/:var", "/pictures/board.png", "/pictures/wide.png" }));
+        const QList<RestAPI::TeamWorkTool> tools = m_api->GetTeamWorkToolsList();
+        QCOMPARE(tools.size(), 3);
+        QCOMPARE(tools.at(0).title, QString("Board"));
+        QCOMPARE(tools.at(0).url, QUrl("https://w/board"));
+        QCOMPARE(tools.at(0).image.width(), 3);
+        QVERIFY(tools.at(1).downloaded);
+        QVERIFY(tools.at(1).image.isNull());
+        QCOMPARE(tools.at(2).image.width(), 9);
+        for (const auto &t : tools)
+            QVERIFY(t.downloaded);
+    }
+
+    void toolsWithoutUsableImages()
+    {
+        m_answers["/kwd/about/:var"]
+            = Xml("<numeric-key><Tools_Title>A</Tools_Title><Tools_Image>relative.png</Tools_Image>"
+                  "</numeric-key>");
+        m_api->GetTeamWorkTools();
+        QVERIFY(m_rec->waitFor("ok 37"));
+        QCOMPARE(m_rec->events, QStringList({ "ok 36", "ok 37" }));
+        QCOMPARE(m_server.requests().size(), 1);
+    }
+
+    void simpleAnswers_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("diary uploaded")
+            << "diary" << 200 << QByteArray("<Success>1</Success>") << "ok 29";
+        QTest::newRow("diary Success 0")
+            << "diary" << 200 << QByteArray("<Success>0</Success>") << "error 29";
+        QTest::newRow("diary without Success") << "diary" << 200 << QByteArray("") << "error 29";
+        QTest::newRow("diary 500") << "diary" << 500 << QByteArray("") << "error 29";
+        QTest::newRow("snap uploaded")
+            << "snap" << 200 << QByteArray("<Success>1</Success><URL>https://s/x1</URL>")
+            << "ok 30 https://s/x1";
+        QTest::newRow("snap Success 0")
+            << "snap" << 200 << QByteArray("<Success>0</Success>") << "error 30";
+        QTest::newRow("work notice")
+            << "work" << 200 << QByteArray("<Success>1</Success>") << "ok 41";
+        QTest::newRow("work notice without Success") << "work" << 200 << QByteArray("") << "ok 41";
+        QTest::newRow("work notice Success 0")
+            << "work" << 200 << QByteArray("<Success>0</Success>") << "error 41";
+        QTest::newRow("update")
+            << "update" << 200
+            << QByteArray("<Version>2.0</Version><Download_URL>https://d/k.deb</Download_URL>")
+            << "ok 31";
+        QTest::newRow("about") << "about" << 200
+                               << QByteArray(
+                                      "<About_Title>T</About_Title><About_Desc>D</About_Desc>")
+                               << "ok 35";
+        QTest::newRow("chat status") << "status" << 200 << QByteArray("") << "";
+        QTest::newRow("chat status 500") << "status" << 500 << QByteArray("") << "error 39";
+    }
+
+    void simpleAnswers()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, event);
+        const Response answer = Xml(body, status);
+        for (const char *path : { "/kwd/diaries/:var", "/kwd/screensnaps/:var", "/kwd/work/:var",
+                 "/kwd/updates/:var", "/kwd/about/us/:var", "/kwd/online/:var" })
+            m_answers[path] = answer;
+        signIn();
+        if (call == "diary")
+            m_api->UploadScreenshot("t", "w", 1, 2, "m", Png(2), 5, QTime(1, 2, 3));
+        else if (call == "snap")
+            m_api->UploadScreensnap("t", " ", 1, 2, "m", Png(2), 5, "d", 1, "");
+        else if (call == "work")
+            m_api->StartWork(QTime(1, 2, 3), 5);
+        else if (call == "update")
+            m_api->GetUpdate();
+        else if (call == "about")
+            m_api->GetAbout();
+        else
+            m_api->ChangeChatStatus(RosterManager::STATUS_ONLINE);
+        if (event.isEmpty()) {
+            QVERIFY(
+                QTest::qWaitFor([&] { return m_log.contains("User status was changed"); }, 5000));
+            QVERIFY(m_rec->events.isEmpty());
+            return;
+        }
+        QVERIFY2(m_rec->waitFor(event), qPrintable(m_rec->events.join(", ")));
+        QTest::qWait(50);
+        QCOMPARE(m_rec->events.size(), 1);
+        if (call == "update") {
+            QCOMPARE(m_api->GetUpdateInfo().version, QString("2.0"));
+            QCOMPARE(m_api->GetUpdateInfo().url, QUrl("https://d/k.deb"));
+        }
+        if (call == "about") {
+            QCOMPARE(m_api->GetAboutInfo().title, QString("T"));
+            QCOMPARE(m_api->GetAboutInfo().description, QString("D"));
+        }
+    }
+
+    void refusalOfOtherStatesIsSilent()
+    {
+        m_answers["/kwd/diaries/:var"] = Xml("<message>no</message>", 403);
+        signIn();
+        m_api->UploadScreenshot("t", "w", 1, 2, "m", Png(2), 5, QTime(1, 2, 3));
+        QVERIFY(QTest::qWaitFor([&] { return m_log.contains("Reply delete  - ok.Exit"); }, 5000));
+        QVERIFY(m_rec->events.isEmpty());
+    }
+
+    void ownAvatar()
+    {
+        signIn();
+        m_api->GetUserAvatar();
+        QVERIFY(m_rec->waitFor(QString("ok 32 bytes:%1").arg(Png(3).size())));
+    }
+
+    void downloadsWithoutState_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("installer") << "/files/client-2.0.deb"
+                                   << "ok 40 bytes:7";
+        QTest::newRow("picture is an avatar") << "/files/face.png"
+                                              << "ok 27";
+        QTest::newRow("unknown") << "/files/notes.txt"
+                                 << "";
+        QTest::newRow("failed") << "/files/gone.deb"
+                                << "error 0";
+    }
+
+    void downloadsWithoutState()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, event);
+        m_answers["/files/client-2.0.deb"]
+            = Response { 200, "DEBFILE", "application/octet-stream" };
+        m_answers["/files/face.png"] = Response { 200, Png(2), "image/png" };
+        m_answers["/files/notes.txt"] = Response { 200, "text", "text/plain" };
+        m_answers["/files/gone.deb"] = Response { 500, "", "text/plain" };
+        RestAPI::UpdateInfo info;
+        info.url = QUrl(base() + path);
+        m_api->SetUpdateInfo(info);
+        m_api->SetNeedScreenshots(false);
+        m_api->StartUpdateDownload();
+        if (event.isEmpty()) {
+            QVERIFY(QTest::qWaitFor([&] { return m_log.contains("Reply deleted"); }, 5000));
+            QVERIFY(m_rec->events.isEmpty());
+            return;
+        }
+        QVERIFY2(m_rec->waitFor(event), qPrintable(m_rec->events.join(", ")));
+        QCOMPARE(m_rec->events.size(), 1);
+        QCOMPARE(m_server.requests().first().header("Cookie"), QByteArray());
+    }
+
+    void keyWithInstallerLettersIsNoInstaller()
+    {
+        // "deb" in a query value does not make an answer the update file.
+        m_answers["/kwd/rooms/:var"] = Xml("");
+        RestAPI::SecurityUserInfo info;
+        info.memberId = 3;
+        info.hashKey = "a.b0deb1";
+        m_api->SetSecurityUserInfo(info);
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 23"), qPrintable(m_rec->events.join(", ")));
+    }
+
+    void metaTypesAreRegistered()
+    {
+        QVERIFY(QMetaType::type("RestAPI::ApiState") != QMetaType::UnknownType);
+        QVERIFY(QMetaType::type("RestAPI::SecurityUserInfo") != QMetaType::UnknownType);
+        // A queued connection carries the state across the event loop.
+        QSignalSpy spy(m_api.get(), &RestAPI::ApiDataError);
+        QList<int> seen;
+        connect(
+            m_api.get(), &RestAPI::ApiDataError, this,
+            [&seen](RestAPI::ApiState s, QVariant) { seen << int(s); }, Qt::QueuedConnection);
+        m_api->GetTeams(); // not signed in
+        QVERIFY(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 1000));
+        QCOMPARE(seen.first(), int(RestAPI::LoginState));
+    }
+};
+
+KW_TEST_MAIN(TestRestApiAnswers)
+#include "tst_restapianswers.moc"
