@@ -91,6 +91,11 @@ void TestListWidgetManager::initTestCase()
     KwInitResources();
     m_appearance = RosterAppearance::FromSettings(SettingsProvider::Instance()->GetSettings());
     QVERIFY(!m_appearance.member.chatPicture.isNull());
+    // Offline rows must look different from the others for the tests to tell them apart.
+    m_appearance.member.offlineNameColor = QColor(120, 120, 120);
+    m_appearance.member.offlineNameFont.italic = true;
+    m_appearance.member.offlineNameFont.pointSize = 9;
+    m_appearance.member.offlineStatusColor = QColor(80, 80, 80);
 }
 
 void TestListWidgetManager::init()
