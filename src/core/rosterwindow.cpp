@@ -29,19 +29,6 @@ namespace {
 
 const char *const TeamIdProperty = "PropertyIDForIDStorage";
 
-QString StatusStyleSheet(RosterManager::STATUS status)
-{
-    switch (status) {
-    case RosterManager::STATUS_DND_TRACKING:
-    case RosterManager::STATUS_DND:
-        return QStringLiteral("color: rgb(170, 116, 52);");
-    case RosterManager::STATUS_OFFLINE:
-        return QStringLiteral("color: rgb(0, 0, 0);");
-    default:
-        return QStringLiteral("color: rgb(115, 174, 34);");
-    }
-}
-
 QByteArray EncodePng(const QImage &image)
 {
     QByteArray bytes;
@@ -184,8 +171,8 @@ RosterWindow::RosterWindow(QWidget *parent)
 
 RosterWindow::~RosterWindow()
 {
-    if (m_encoding)
-        m_encoding->waitForFinished();
+    // Grabs and encodings in flight use this window's members.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void RosterWindow::SetDesktopState(std::unique_ptr<DesktopState> state)
@@ -1113,7 +1100,7 @@ void RosterWindow::ChangeStatus(RosterManager::STATUS status)
     if (isSignedIn)
         m_rosterApi.ChangeChatStatus(status);
     m_misc.trayIcon.SetStatusPicture(status);
-    ui->lblUserStatus->setStyleSheet(StatusStyleSheet(status));
+    ui->lblUserStatus->setStyleSheet(ListWidgetManager::StatusStyleSheet(status));
     ui->picUserAvatar->update();
     ui->actionAvailable->setChecked(false);
     ui->actionBusy->setChecked(false);
@@ -1289,27 +1276,11 @@ void RosterWindow::GetScreenshot()
         ui->actionLast_snapshot->setEnabled(true);
         m_misc.trayIcon.EnableLastSnapshot(true);
     }
-    info.picture = m_desktopCapture ? m_desktopCapture->GrabDesktop() : QPixmap();
     info.workingTime = workingTime;
     info.time = QTime::currentTime();
     info.date = QDate::currentDate();
     info.memo = m_misc.memoText;
     info.activeWindowTitle = m_desktopState ? m_desktopState->ForegroundWindowTitle() : QString();
-
-    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
-    if (settings.enableSnapshots) {
-        m_actionLog.Write("Try to show popup with screenshot");
-        const int live = settings.popupTimeout * 1000;
-        if (m_popup.ShowScreenshot(m_misc.userName, m_misc.teamName, info.activeWindowTitle,
-                                   info.picture, live, 10)) {
-            m_actionLog.Write("Close prev popup");
-            m_popup.hide();
-            m_actionLog.Write("Show popup");
-            m_popup.ShowScreenshot(m_misc.userName, m_misc.teamName, info.activeWindowTitle,
-                                   info.picture, live, 10);
-        }
-    }
-    ui->actionLast_snapshot->setEnabled(true);
 
     info.samples = m_misc.samplesCopy;
     m_misc.samples.clear();
@@ -1326,6 +1297,43 @@ void RosterWindow::GetScreenshot()
     }
     if (networkAvailable)
         m_networkChecker.LookupHost(NetworkChecker::ServiceHost());
+
+    // A large desktop takes a while to read back from the X server: grab it off the GUI thread
+    // and show the popup when the picture is there.
+    if (!m_desktopCapture)
+        return;
+    ++m_grabsPending;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+        --m_grabsPending;
+        watcher->deleteLater();
+        ShowCapture(QPixmap::fromImage(watcher->result()));
+    });
+    DesktopCapture *capture = m_desktopCapture.get();
+    watcher->setFuture(QtConcurrent::run([capture] { return capture->GrabDesktop(); }));
+}
+
+void RosterWindow::ShowCapture(const QPixmap &picture)
+{
+    SCREENSHOT_INFO &info = m_misc.screenshotInfo;
+    info.picture = picture;
+    ui->actionLast_snapshot->setEnabled(true);
+    emit CaptureReady();
+    if (!isTracking)
+        return;
+    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
+    if (!settings.enableSnapshots)
+        return;
+    m_actionLog.Write("Try to show popup with screenshot");
+    const int live = settings.popupTimeout * 1000;
+    if (m_popup.ShowScreenshot(m_misc.userName, m_misc.teamName, info.activeWindowTitle,
+                               info.picture, live, 10)) {
+        m_actionLog.Write("Close prev popup");
+        m_popup.hide();
+        m_actionLog.Write("Show popup");
+        m_popup.ShowScreenshot(m_misc.userName, m_misc.teamName, info.activeWindowTitle,
+                               info.picture, live, 10);
+    }
 }
 
 void RosterWindow::SaveScreenshot()

@@ -49,6 +49,8 @@ public:
     bool IsSignedIn() const { return isSignedIn; }
     RosterManager::STATUS MyStatus() const { return myStatus; }
     MiscFunctions &Misc() { return m_misc; }
+    RosterManager &Roster() { return m_roster; }
+    ListWidgetManager &ListManager() { return m_listManager; }
     popupWindow &Popup() { return m_popup; }
     RestAPI &RosterApi() { return m_rosterApi; }
     RestAPI &SideApi() { return m_sideApi; }
@@ -65,6 +67,8 @@ public:
 signals:
     // A capture was saved: uploaded (true) or stored/dropped (false).
     void ScreenshotSaved(bool uploaded);
+    // The desktop picture of a capture has arrived.
+    void CaptureReady();
 
 public slots:
     void ResetWorkingTime();
@@ -154,6 +158,7 @@ private:
     void EmptySelectTeamMenu();
     void FinishSave(const QByteArray &png);
     void StoreCapture(const SCREENSHOT_INFO &record);
+    void ShowCapture(const QPixmap &picture);
     void BeginTeam(int teamId);
     QString StatusLabelText(RosterManager::STATUS status) const;
     QString StatusWord(RosterManager::STATUS status) const;
@@ -206,6 +211,7 @@ private:
     QFutureWatcherBase *m_encoding = nullptr;
     bool m_saving = false;
     bool m_uploadInFlight = false;
+    int m_grabsPending = 0;
     SCREENSHOT_INFO m_uploadRecord;
     QString m_aboutTitle;
 };

@@ -2,6 +2,7 @@
 
 #include "settingsprovider.h"
 
+#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -26,10 +27,31 @@ NetworkChecker::~NetworkChecker()
         QHostInfo::abortHostLookup(m_lookupId);
 }
 
+namespace {
+
+NetworkChecker::OnlineTest &OnlineTestOverride()
+{
+    static NetworkChecker::OnlineTest test;
+    return test;
+}
+
+} // namespace
+
+void NetworkChecker::SetOnlineTest(OnlineTest test)
+{
+    OnlineTestOverride() = std::move(test);
+}
+
 bool NetworkChecker::IsOnline()
 {
-    QNetworkConfigurationManager manager;
-    return manager.isOnline();
+    if (OnlineTestOverride())
+        return OnlineTestOverride()();
+    // A service on this machine is reachable without any network interface being up.
+    const QString host = QUrl(m_hostUrl).host();
+    if (host == QLatin1String("localhost") || QHostAddress(host).isLoopback())
+        return true;
+    // The long-lived manager follows the interfaces by itself; asking it is cheap.
+    return m_manager->isOnline();
 }
 QT_WARNING_POP
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 QT_WARNING_PUSH
@@ -25,7 +26,12 @@ public:
     static QString ServiceHost();
 
     void SetHost(QString host);
+    // Whether the network is up (always for a service on this machine); a fresh answer each
+    // call, from a manager that lives as long as the checker.
     bool IsOnline();
+    // Replaces the answer of IsOnline for every checker (tests).
+    using OnlineTest = std::function<bool()>;
+    static void SetOnlineTest(OnlineTest test);
     void LookupHost(QString host);
     bool IsReachable() const { return m_reachable; }
 

@@ -1,0 +1,435 @@
+#include "fake/fakedesktopcapture.h"
+#include "fake/fakedesktopstate.h"
+#include "kwresources.h"
+#include "rosterwindow.h"
+#include "settingsprovider.h"
+#include "testmain.h"
+#include "ui_rosterwindow.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+// The main window's rules with a fake desktop and no service (every request fails at once).
+class TestRosterWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RosterWindow> m_window;
+    FakeDesktopState *m_desktop = nullptr;
+
+    RosterWindow &w() { return *m_window; }
+    Ui::RosterWindow *ui() { return m_window->Form(); }
+
+    static void Set(const QString &key, const QVariant &value)
+    {
+        SettingsProvider::Instance()->SetValue(key, value);
+    }
+
+    QString LogText() const
+    {
+        QFile file(m_window->Log().Path());
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+
+    // Two teams in the model, the menu and the combo box, as after a roster load.
+    void LoadTeams()
+    {
+        QList<RosterManager::ROSTER_GROUP> groups;
+        for (int id : { 7, 9 }) {
+            RosterManager::ROSTER_GROUP g;
+            g.roomId = id;
+            g.name = id == 7 ? "Alpha" : "Beta";
+            groups << g;
+        }
+        w().Roster().SetGroups(groups, true);
+        ui()->cmbCurrentCompany->clear();
+        ui()->cmbCurrentCompany->addItems({ "Alpha", "Beta" });
+    }
+
+    // Signs in without a service: the user record as the sign-in dialog would hand it over.
+    void SignIn()
+    {
+        RestAPI::SecurityUserInfo info;
+        info.memberId = 5;
+        info.login = "ann";
+        info.fullName = "Ann Example";
+        info.lastWork = "2026-12-12 17:05";
+        w().OnAuthCompete("ann", info);
+        LoadTeams();
+    }
+
+    void StartWithMemo(const QString &memo = "Writing tests")
+    {
+        w().on_btnTimeControl_released();
+        QVERIFY(w().IsTracking());
+        w().SetMemo(memo, 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KwInitResources();
+        RestAPI::SetOnlineTest([] { return true; });
+        SettingsProvider::Instance()->GetSettings();
+        Set("/service/ApiUrl", "https://127.0.0.1:9");
+    }
+
+    void init()
+    {
+        Set("CONFIRM_AT_EXIT", true);
+        Set("SET_MY_CHAT_STATUS_TO_WORKING_AT_START", true);
+        Set("SET_MY_CHAT_STATUS_TO_PRIVATE_WHEN_STOP", true);
+        Set("STOP_WHILE_COMPUTER_IS_LOCKED", false);
+        Set("ENABLE_SNAPSHOTS", true);
+        // Each case reads its own action log.
+        QFile::remove(SettingsProvider::Instance()->GetSettings().logLocation + "/"
+                      + QCoreApplication::applicationName() + ".log");
+        m_window = std::make_unique<RosterWindow>();
+        auto desktop = std::make_unique<FakeDesktopState>();
+        m_desktop = desktop.get();
+        w().SetDesktopState(std::move(desktop));
+        w().SetDesktopCapture(std::make_unique<FakeDesktopCapture>());
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_desktop = nullptr;
+    }
+
+    void startsSignedOutWithStartEntry()
+    {
+        QVERIFY(!w().IsSignedIn());
+        QCOMPARE(w().MyStatus(), RosterManager::STATUS_ONLINE);
+        static const QRegularExpression first(
+            "^\\[\\d\\d-\\d\\d-\\d{4}\\]\\[\\d\\d:\\d\\d:\\d\\d\\] - Action: Application started");
+        QVERIFY(first.match(LogText()).hasMatch());
+    }
+
+    void exitWithoutConfirmation()
+    {
+        Set("CONFIRM_AT_EXIT", false);
+        w().ExitApp();
+        QCOMPARE(LogText().count("Application quit"), 1);
+        QVERIFY(w().Misc().exitConfirm.isHidden());
+    }
+
+    void exitConfirmCancelThenExit()
+    {
+        w().ExitApp();
+        QVERIFY(w().Misc().exitConfirm.isVisible());
+        QCOMPARE(LogText().count("Application quit"), 0);
+        QVERIFY(LogText().contains("Show exit confirm - ok"));
+
+        // Cancel: the next exit asks again.
+        emit w().Misc().exitConfirm.ExitCanceled_Signal();
+        w().Misc().exitConfirm.hide();
+        w().ExitApp();
+        QVERIFY(w().Misc().exitConfirm.isVisible());
+        QCOMPARE(LogText().count("Application quit"), 0);
+
+        // Confirm: quits once.
+        emit w().Misc().exitConfirm.ExitConfirm_Signal();
+        QCOMPARE(LogText().count("Application quit"), 1);
+    }
+
+    void closeHidesAndStoresGeometry()
+    {
+        w().show();
+        w().resize(700, 640);
+        QVERIFY(!w().close());
+        QVERIFY(w().isHidden());
+        const SettingsProvider::SETTINGS s = SettingsProvider::Instance()->GetSettings();
+        QCOMPARE(s.windowGeometry.size(), QSize(700, 640));
+        QVERIFY(LogText().contains("Window is hidden"));
+    }
+
+    void versionCheck_data()
+    {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<bool>("need");
+        QTest::newRow("newer minor") << "1.1" << true;
+        QTest::newRow("same") << "1.0" << false;
+        QTest::newRow("older") << "0.9" << false;
+        QTest::newRow("no point") << "1" << false;
+        QTest::newRow("second point") << "1.0.5" << false;
+        QTest::newRow("newer major") << "2.0" << true;
+        QTest::newRow("empty") << "" << false;
+    }
+    void versionCheck()
+    {
+        QFETCH(QString, offered);
+        QFETCH(bool, need);
+        QCOMPARE(RosterWindow::IsNeedUpdate("1.0", offered), need);
+    }
+
+    void statusAtStart_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("workingAtStart");
+        QTest::addColumn<int>("after");
+        QTest::newRow("online, setting on") << 4 << true << 1;
+        QTest::newRow("online, setting off") << 4 << false << 1;
+        QTest::newRow("busy, setting on") << 6 << true << 1;
+        QTest::newRow("busy, setting off") << 6 << false << 2;
+    }
+    void statusAtStart()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, workingAtStart);
+        QFETCH(int, after);
+        Set("SET_MY_CHAT_STATUS_TO_WORKING_AT_START", workingAtStart);
+        SignIn();
+        w().ChangeStatus(RosterManager::STATUS(before));
+        w().on_btnTimeControl_released();
+        QVERIFY(w().IsTracking());
+        QCOMPARE(int(w().MyStatus()), after);
+        QCOMPARE(ui()->btnTimeControl->text(), QString("Log time OFF"));
+        QCOMPARE(w().Misc().teamId, 7);
+        QVERIFY(w().Misc().memoDialog.isVisible());
+        QVERIFY(w().ScreenshotTimer().isActive());
+        QCOMPARE(w().ScreenshotTimer().interval(), 70000);
+    }
+
+    void statusAtStop_data()
+    {
+        QTest::addColumn<int>("tracking");
+        QTest::addColumn<bool>("privateAtStop");
+        QTest::addColumn<int>("after");
+        QTest::newRow("online, private on") << 1 << true << 6;
+        QTest::newRow("online, private off") << 1 << false << 4;
+        QTest::newRow("busy, private off") << 2 << false << 6;
+        QTest::newRow("busy, private on") << 2 << true << 6;
+    }
+    void statusAtStop()
+    {
+        QFETCH(int, tracking);
+        QFETCH(bool, privateAtStop);
+        QFETCH(int, after);
+        Set("SET_MY_CHAT_STATUS_TO_PRIVATE_WHEN_STOP", privateAtStop);
+        SignIn();
+        StartWithMemo();
+        w().ChangeStatus(RosterManager::STATUS(tracking));
+        w().on_btnTimeControl_released();
+        QVERIFY(!w().IsTracking());
+        QCOMPARE(int(w().MyStatus()), after);
+        QCOMPARE(ui()->btnTimeControl->text(), QString("LOG TIME ON"));
+        QCOMPARE(w().Misc().teamId, -1);
+        QVERIFY(!w().ScreenshotTimer().isActive());
+        QVERIFY(w().Popup().isVisible()); // the "stopped" message
+    }
+
+    void emptyTeamListStartsNothing()
+    {
+        SignIn();
+        ui()->cmbCurrentCompany->clear();
+        w().on_btnTimeControl_released();
+        QVERIFY(!w().IsTracking());
+        QCOMPARE(ui()->btnTimeControl->text(), QString("LOG TIME ON"));
+        QVERIFY(!w().ScreenshotTimer().isActive());
+    }
+
+    void idleAfterFifteenMinutesAndBack()
+    {
+        SignIn();
+        StartWithMemo();
+        m_desktop->SetIdleMs(899999);
+        w().StateChecker();
+        QCOMPARE(w().MyStatus(), RosterManager::STATUS_ONLINE_TRACKING);
+        m_desktop->SetIdleMs(900000);
+        w().StateChecker();
+        QCOMPARE(w().MyStatus(), RosterManager::STATUS_IDLE_TRACKING);
+        QCOMPARE(ui()->lblUserStatus->text(), QString("ONLINE - IDLE"));
+        QVERIFY(w().IsTracking());
+        m_desktop->SetIdleMs(5000); // input, but not within the last second
+        w().StateChecker();
+        QCOMPARE(w().MyStatus(), RosterManager::STATUS_IDLE_TRACKING);
+        m_desktop->SetIdleMs(200);
+        w().StateChecker();
+        QCOMPARE(w().MyStatus(), RosterManager::STATUS_ONLINE_TRACKING);
+        QCOMPARE(LogText().count("Tracking time stopped by idle time"), 1);
+    }
+
+    void idleWhileNotTracking()
+    {
+        SignIn();
+        w().ChangeStatus(RosterManager::STATUS_DND);
+        m_desktop->SetIdleMs(1000000);
+        w().StateChecker();
+        QCOMPARE(w().MyStatus(), RosterManager::STATUS_IDLE);
+        m_desktop->SetIdleMs(10);
+        w().StateChecker();
+        QCOMPARE(w().MyStatus(), RosterManager::STATUS_DND);
+    }
+
+    void lockAndScreenSaverStopOnlyWithSetting_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("lock, setting off") << true << false << false;
+        QTest::newRow("lock, setting on") << true << true << true;
+        QTest::newRow("screen saver, setting off") << false << false << false;
+        QTest::newRow("screen saver, setting on") << false << true << true;
+    }
+    void lockAndScreenSaverStopOnlyWithSetting()
+    {
+        QFETCH(bool, locked);
+        QFETCH(bool, setting);
+        QFETCH(bool, stops);
+        Set("STOP_WHILE_COMPUTER_IS_LOCKED", setting);
+        SignIn();
+        StartWithMemo();
+        if (locked)
+            m_desktop->SetLocked(true);
+        else
+            m_desktop->SetScreenSaverRunning(true);
+        w().StateChecker();
+        QCOMPARE(w().IsTracking(), !stops);
+        QCOMPARE(LogText().contains(locked ? "stopped by system lock" : "stopped by screensaver"),
+                 stops);
+        if (stops)
+            QVERIFY(w().StopReminderTimer().isActive());
+    }
+
+    void teamChangeRestartsWithoutStopPopup()
+    {
+        SignIn();
+        StartWithMemo();
+        w().ChangeTeam("Beta");
+        QVERIFY(w().IsTracking());
+        QCOMPARE(w().Misc().teamId, 9);
+        QCOMPARE(w().Misc().teamName, QString("Beta"));
+        QVERIFY(!LogText().contains("Try to show time tracking stop message"));
+        // The tracked team again stops tracking.
+        w().ChangeTeam("Beta");
+        QVERIFY(!w().IsTracking());
+    }
+
+    void cancelEmptyMemoStops()
+    {
+        SignIn();
+        w().on_btnTimeControl_released();
+        QVERIFY(w().IsTracking());
+        w().MemoIsCanceled();
+        QVERIFY(!w().IsTracking());
+    }
+
+    void cancelMemoKeepsTrackingWithMemoAndNotTrackingWithout()
+    {
+        SignIn();
+        StartWithMemo("Something");
+        w().MemoIsCanceled();
+        QVERIFY(w().IsTracking());
+        w().on_btnTimeControl_released();
+        w().SetMemo(QString(), 0);
+        w().MemoIsCanceled(); // while not tracking: stays off
+        QVERIFY(!w().IsTracking());
+    }
+
+    void signOutWhileTrackingRunsTheStop()
+    {
+        SignIn();
+        StartWithMemo();
+        w().SignOut();
+        QVERIFY(!w().IsTracking());
+        QVERIFY(!w().IsSignedIn());
+        QVERIFY(LogText().contains("Send stop work notify to server"));
+        QVERIFY(!w().Misc().captureEventsTimer.isActive());
+        QVERIFY(w().Misc().authDialog.isVisible());
+        QVERIFY(!w().Misc().authDialog.AutoSignIn());
+    }
+
+    void stopReminderIntervals_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("2 minutes") << 0 << 120000;
+        QTest::newRow("30 minutes") << 4 << 1800000;
+        QTest::newRow("out of range counts as 15 minutes") << 9 << 900000;
+        QTest::newRow("negative") << -1 << 900000;
+    }
+    void stopReminderIntervals()
+    {
+        QFETCH(int, index);
+        QFETCH(int, interval);
+        Set("STOP_REMINDER_TIMEOUT", index);
+        SignIn();
+        w().StartStopReminderCheck();
+        QVERIFY(w().StopReminderTimer().isActive());
+        QCOMPARE(w().StopReminderTimer().interval(), interval);
+    }
+
+    void stopReminderBalloon()
+    {
+        Set("STOP_REMINDER_TYPE", 1);
+        SignIn();
+        w().SetMemo("Reviewing", 0);
+        QSignalSpy balloon(&w().Misc().trayIcon, &TrayIcon::BalloonShown);
+        w().OnStopTimerReminder();
+        QCOMPARE(balloon.count(), 1);
+        QCOMPARE(balloon.at(0).at(1).toString(),
+                 QString("Time tracking is stopped!\n\n Memo: Reviewing"));
+        StartWithMemo();
+        w().OnStopTimerReminder(); // nothing while tracking
+        QCOMPARE(balloon.count(), 1);
+        Set("STOP_REMINDER_TYPE", 0);
+    }
+
+    void trayDoubleClick_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("opensRoom");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<int>("tracking");
+        QTest::newRow("signed out") << false << true << 0 << 0;
+        QTest::newRow("opens team room") << true << true << 1 << 0;
+        QTest::newRow("toggles tracking") << true << false << 0 << 1;
+    }
+    void trayDoubleClick()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, opensRoom);
+        QFETCH(int, room);
+        QFETCH(int, tracking);
+        Set("OPEN_TEAM_ROOM_OR_WORK_WITH_TRACKING_TIME", opensRoom);
+        if (signedIn)
+            SignIn();
+        TrayIcon &tray = w().Misc().trayIcon;
+        QSignalSpy roomSpy(&tray, &TrayIcon::OpenTeamRoom_Signal);
+        QSignalSpy trackSpy(&tray, &TrayIcon::TrackingTime_Signal);
+        tray.OnTrayDoubleClick(QSystemTrayIcon::Trigger);
+        tray.OnTrayDoubleClick(QSystemTrayIcon::DoubleClick);
+        QCOMPARE(roomSpy.count(), room);
+        QCOMPARE(trackSpy.count(), tracking);
+        Set("OPEN_TEAM_ROOM_OR_WORK_WITH_TRACKING_TIME", true);
+    }
+
+    void trayChatStatus()
+    {
+        SignIn();
+        TrayIcon &tray = w().Misc().trayIcon;
+        tray.Entry(TrayIcon::EntryBusy)->trigger();
+        QCOMPARE(w().MyStatus(), RosterManager::STATUS_DND);
+        StartWithMemo();
+        tray.Entry(TrayIcon::EntryBusy)->trigger();
+        QCOMPARE(w().MyStatus(), RosterManager::STATUS_DND_TRACKING);
+        QVERIFY(tray.Entry(TrayIcon::EntryBusy)->isChecked());
+        QVERIFY(!tray.Entry(TrayIcon::EntryAvailable)->isChecked());
+    }
+
+    void hotKeysIgnoredWhileSignedOut()
+    {
+        LoadTeams();
+        w().ShortcutActivated(4);
+        QVERIFY(!w().IsTracking());
+        SignIn();
+        w().ShortcutActivated(4);
+        QVERIFY(w().IsTracking());
+        w().ShortcutActivated(3);
+        QVERIFY(!w().IsTracking());
+    }
+};
+
+KW_TEST_MAIN(TestRosterWindow)
+#include "tst_rosterwindow.moc"
