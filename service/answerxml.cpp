@@ -7,15 +7,26 @@ QString AnswerXml::escape(const QString &text)
     const QVector<uint> codes = text.toUcs4();
     for (uint c : codes) {
         switch (c) {
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '&': out += QLatin1String("&amp;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&apos;");
+            break;
         default:
             if (c >= 0x20 && c < 0x7f)
                 out += QChar(c);
-            else if (c == '\t' || c == '\n' || c == '\r' || (c >= 0xa0 && c != 0xfffe && c != 0xffff))
+            else if (c == '\t' || c == '\n' || c == '\r'
+                || (c >= 0xa0 && c != 0xfffe && c != 0xffff))
                 out += QStringLiteral("&#%1;").arg(c);
             // other control characters cannot appear in XML at all and are dropped
         }
@@ -51,14 +62,14 @@ AnswerXml &AnswerXml::item(const Fields &fields)
 AnswerXml &AnswerXml::error(const QString &message)
 {
     m_body += QLatin1String("<errors><error>") + element(QStringLiteral("message"), message)
-            + QLatin1String("</error></errors>");
+        + QLatin1String("</error></errors>");
     return *this;
 }
 
 QByteArray AnswerXml::toBytes() const
 {
     return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<response>")
-            + m_body.toLatin1() + QByteArrayLiteral("</response>\n");
+        + m_body.toLatin1() + QByteArrayLiteral("</response>\n");
 }
 
 QByteArray AnswerXml::errors(const QString &message, bool withSuccess)

@@ -2,10 +2,12 @@
 
 #include "servicestate.h"
 
-ChatPasswordChecker::ChatPasswordChecker(ServiceState &state) : m_state(state) { }
+ChatPasswordChecker::ChatPasswordChecker(ServiceState &state)
+    : m_state(state)
+{ }
 
-QXmppPasswordReply::Error ChatPasswordChecker::getPassword(const QXmppPasswordRequest &request,
-                                                           QString &password)
+QXmppPasswordReply::Error ChatPasswordChecker::getPassword(
+    const QXmppPasswordRequest &request, QString &password)
 {
     const auto member = m_state.memberByUserName(request.username());
     if (!member)

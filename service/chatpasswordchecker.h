@@ -12,8 +12,8 @@ public:
     bool hasGetPassword() const override { return true; }
 
 protected:
-    QXmppPasswordReply::Error getPassword(const QXmppPasswordRequest &request,
-                                          QString &password) override;
+    QXmppPasswordReply::Error getPassword(
+        const QXmppPasswordRequest &request, QString &password) override;
 
 private:
     ServiceState &m_state;

@@ -10,23 +10,26 @@
 #include <QXmppUtils.h>
 
 ChatServer::ChatServer(ServiceState &state, const QString &domain, QObject *parent)
-    : QObject(parent),
-      m_domain(domain),
-      m_checker(std::make_unique<ChatPasswordChecker>(state)),
-      m_server(new QXmppServer(this))
+    : QObject(parent)
+    , m_domain(domain)
+    , m_checker(std::make_unique<ChatPasswordChecker>(state))
+    , m_server(new QXmppServer(this))
 {
     m_server->setDomain(domain);
     m_server->setPasswordChecker(m_checker.get());
     connect(m_server, &QXmppServer::clientConnected, this,
-            [this](const QString &jid) { m_connected.append(jid); });
+        [this](const QString &jid) { m_connected.append(jid); });
     connect(m_server, &QXmppServer::clientDisconnected, this,
-            [this](const QString &jid) { m_connected.removeOne(jid); });
+        [this](const QString &jid) { m_connected.removeOne(jid); });
 }
 
-ChatServer::~ChatServer() { close(); }
+ChatServer::~ChatServer()
+{
+    close();
+}
 
 bool ChatServer::listen(const QHostAddress &address, quint16 port, const QString &certificatePath,
-                        const QString &keyPath, QString *error)
+    const QString &keyPath, QString *error)
 {
     const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificatePath);
     QFile keyFile(keyPath);
@@ -48,7 +51,10 @@ bool ChatServer::listen(const QHostAddress &address, quint16 port, const QString
     return true;
 }
 
-void ChatServer::close() { m_server->close(); }
+void ChatServer::close()
+{
+    m_server->close();
+}
 
 bool ChatServer::sendFromServer(const QString &to, const QString &text)
 {

@@ -22,7 +22,7 @@ public:
     ~ChatServer() override;
 
     bool listen(const QHostAddress &address, quint16 port, const QString &certificatePath,
-                const QString &keyPath, QString *error);
+        const QString &keyPath, QString *error);
     void close();
     QString domain() const { return m_domain; }
 

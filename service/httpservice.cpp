@@ -31,9 +31,18 @@ const char kXmlType[] = "application/xml";
 const char kHtmlType[] = "text/html; charset=utf-8";
 const qint64 kMaxBody = 64 * 1024 * 1024;
 
-QString str(const std::string &s) { return QString::fromStdString(s); }
-QString latin1(const std::string &s) { return QString::fromLatin1(s.data(), int(s.size())); }
-std::string bytes(const QByteArray &b) { return std::string(b.constData(), size_t(b.size())); }
+QString str(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+QString latin1(const std::string &s)
+{
+    return QString::fromLatin1(s.data(), int(s.size()));
+}
+std::string bytes(const QByteArray &b)
+{
+    return std::string(b.constData(), size_t(b.size()));
+}
 
 QString param(const httplib::Request &req, const char *name)
 {
@@ -58,22 +67,26 @@ bool isLoopback(const std::string &address)
     return a.isLoopback() || str(address).startsWith(QLatin1String("::ffff:127."));
 }
 
-bool isPng(const QByteArray &data) { return data.startsWith("\x89PNG\r\n\x1a\n"); }
+bool isPng(const QByteArray &data)
+{
+    return data.startsWith("\x89PNG\r\n\x1a\n");
+}
 
 QString randomCode(int length)
 {
     static const char alphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     QString code;
     for (int i = 0; i < length; ++i)
-        code += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
+        code
+            += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
     return code;
 }
 
 bool writeJson(const QString &path, const QJsonObject &o)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly)
-            && file.write(QJsonDocument(o).toJson()) >= 0 && file.flush();
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(o).toJson()) >= 0
+        && file.flush();
 }
 
 bool writeBytes(const QString &path, const QByteArray &data)
@@ -89,22 +102,21 @@ bool truthy(const QString &v)
 
 QString hashPassword(const QString &salt, const QString &password)
 {
-    return QString::fromLatin1(
-            QCryptographicHash::hash((salt + QLatin1Char(':') + password).toUtf8(),
-                                     QCryptographicHash::Sha256)
-                    .toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(
+        (salt + QLatin1Char(':') + password).toUtf8(), QCryptographicHash::Sha256)
+                                   .toHex());
 }
 
 } // namespace
 
 HttpService::HttpService(ServiceState &state, RequestJournal &journal, PictureMaker &pictures,
-                         WebPages &pages, const Options &options, ChatSender chatSender)
-    : m_state(state),
-      m_journal(journal),
-      m_pictures(pictures),
-      m_pages(pages),
-      m_options(options),
-      m_chatSender(std::move(chatSender))
+    WebPages &pages, const Options &options, ChatSender chatSender)
+    : m_state(state)
+    , m_journal(journal)
+    , m_pictures(pictures)
+    , m_pages(pages)
+    , m_options(options)
+    , m_chatSender(std::move(chatSender))
 {
     if (!m_options.publicUrl.isEmpty()) {
         m_baseUrl = m_options.publicUrl;
@@ -122,17 +134,21 @@ HttpService::HttpService(ServiceState &state, RequestJournal &journal, PictureMa
     }
 }
 
-HttpService::~HttpService() { stop(); }
+HttpService::~HttpService()
+{
+    stop();
+}
 
 bool HttpService::start(const QString &certificatePath, const QString &keyPath, QString *error)
 {
-    m_server = std::make_unique<httplib::SSLServer>(certificatePath.toLocal8Bit().constData(),
-                                                    keyPath.toLocal8Bit().constData());
+    m_server = std::make_unique<httplib::SSLServer>(
+        certificatePath.toLocal8Bit().constData(), keyPath.toLocal8Bit().constData());
     if (!m_server->is_valid()) {
         *error = QStringLiteral("cannot set up TLS with %1").arg(certificatePath);
         return false;
     }
     m_server->set_payload_max_length(kMaxBody);
+    m_server->set_tcp_nodelay(true); // answers go out in several writes; no Nagle wait
     m_server->set_keep_alive_max_count(1000);
     m_server->set_keep_alive_timeout(10);
     m_server->set_read_timeout(30);
@@ -146,14 +162,17 @@ bool HttpService::start(const QString &certificatePath, const QString &keyPath, 
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    auto handler = [this](const httplib::Request &req, httplib::Response &res) { handle(req, res); };
+    auto handler
+        = [this](const httplib::Request &req, httplib::Response &res) { handle(req, res); };
     m_server->Get(".*", handler);
     m_server->Post(".*", handler);
     m_server->Put(".*", handler);
     m_server->Delete(".*", handler);
 
     if (!m_server->bind_to_port(m_options.listen.toStdString().c_str(), m_options.port)) {
-        *error = QStringLiteral("cannot listen on %1 port %2").arg(m_options.listen).arg(m_options.port);
+        *error = QStringLiteral("cannot listen on %1 port %2")
+                     .arg(m_options.listen)
+                     .arg(m_options.port);
         return false;
     }
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
@@ -219,17 +238,15 @@ void HttpService::journal(const httplib::Request &req)
         const QString value = latin1(h.second);
         if (name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0)
             contentType = value;
-        headers.insert(name, headers.contains(name)
-                               ? headers.value(name).toString() + QStringLiteral(", ") + value
-                               : value);
+        headers.insert(name,
+            headers.contains(name) ? headers.value(name).toString() + QStringLiteral(", ") + value
+                                   : value);
     }
     const std::string::size_type q = req.target.find('?');
     QJsonObject entry { { "time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs) },
-                        { "method", str(req.method) },
-                        { "path", str(req.path) },
-                        { "query", q == std::string::npos ? QString() : latin1(req.target.substr(q + 1)) },
-                        { "headers", headers },
-                        { "remote", str(req.remote_addr) } };
+        { "method", str(req.method) }, { "path", str(req.path) },
+        { "query", q == std::string::npos ? QString() : latin1(req.target.substr(q + 1)) },
+        { "headers", headers }, { "remote", str(req.remote_addr) } };
     const QByteArray body = QByteArray::fromRawData(req.body.data(), int(req.body.size()));
     bool binary = contentType.startsWith(QLatin1String("multipart/"));
     for (int i = 0; !binary && i < body.size(); ++i) {
@@ -253,20 +270,20 @@ bool HttpService::applyFault(const httplib::Request &req, httplib::Response &res
     if (fault->drop) {
         // the answer's head goes out, then the connection closes before the promised body
         res.set_content_provider(
-                4096, kXmlType,
-                [](size_t, size_t, httplib::DataSink &) { return false; });
+            4096, kXmlType, [](size_t, size_t, httplib::DataSink &) { return false; });
         return true;
     }
     if (fault->malformed) {
-        setXml(res, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<response>"
-                                      "<Success>1</Success><numeric-key><Room_ID>1</Room_ID>"
-                                      "<Room_Name>Bro</ken></numeric-key"),
-               fault->status ? fault->status : 200);
+        setXml(res,
+            QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<response>"
+                              "<Success>1</Success><numeric-key><Room_ID>1</Room_ID>"
+                              "<Room_Name>Bro</ken></numeric-key"),
+            fault->status ? fault->status : 200);
         return true;
     }
     if (fault->status) {
         setXml(res, fault->hasMessage ? AnswerXml::errors(fault->message, false) : QByteArray(),
-               fault->status);
+            fault->status);
         if (!fault->hasMessage)
             res.set_content(std::string(), kXmlType);
         return true;
@@ -284,8 +301,8 @@ void HttpService::handleControl(const httplib::Request &req, httplib::Response &
     const QString path = str(req.path);
     auto json = [&res](const QJsonObject &o, int status = 200) {
         res.status = status;
-        res.set_content(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(),
-                        "application/json");
+        res.set_content(
+            QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json");
     };
 
     if (path == QLatin1String("/_control/fault")) {
@@ -300,9 +317,10 @@ void HttpService::handleControl(const httplib::Request &req, httplib::Response &
         f.drop = truthy(param(req, "drop"));
         if (f.path.isEmpty() || f.count < 1 || f.delayMs < 0 || f.delayMs > 120000
             || (f.status != 0 && (f.status < 100 || f.status > 599))) {
-            json({ { "error", "need a path, a count above 0, a status 100-599 and a delay "
-                              "up to 120000 ms" } },
-                 400);
+            json({ { "error",
+                     "need a path, a count above 0, a status 100-599 and a delay "
+                     "up to 120000 ms" } },
+                400);
             return;
         }
         m_state.addFault(f);
@@ -331,8 +349,8 @@ void HttpService::handleControl(const httplib::Request &req, httplib::Response &
         if (req.has_param("timeText"))
             m_state.setTimeText(m->id, param(req, "timeText"));
         if (req.has_param("tracking"))
-            m_state.setTracking(m->id, truthy(param(req, "tracking")),
-                                param(req, "team").toInt(), QString());
+            m_state.setTracking(
+                m->id, truthy(param(req, "tracking")), param(req, "team").toInt(), QString());
         json({ { "ok", true } });
     } else if (path == QLatin1String("/_control/journal")) {
         res.set_content(bytes(m_journal.contents()), "application/x-ndjson");
@@ -373,8 +391,8 @@ void HttpService::handleApi(const httplib::Request &req, httplib::Response &res)
         } else {
             data = QStringLiteral("KestrelWorkshop Team Room client %1 (reference service "
                                   "placeholder package)\n")
-                           .arg(m_options.updateVersion)
-                           .toUtf8();
+                       .arg(m_options.updateVersion)
+                       .toUtf8();
         }
         res.set_content(bytes(data), "application/vnd.debian.binary-package");
         return;
@@ -383,42 +401,45 @@ void HttpService::handleApi(const httplib::Request &req, httplib::Response &res)
         handleLogin(req, res);
         return;
     }
-    if (endpoint == QLatin1String("/kwd/diaries/") || endpoint == QLatin1String("/kwd/screensnaps/")) {
+    if (endpoint == QLatin1String("/kwd/diaries/")
+        || endpoint == QLatin1String("/kwd/screensnaps/")) {
         handleUpload(req, res, endpoint == QLatin1String("/kwd/screensnaps/"));
         return;
     }
     if (endpoint == QLatin1String("/kwd/updates/")) {
-        setXml(res, AnswerXml()
-                            .field("Version", m_options.updateVersion)
-                            .field("Download_URL",
-                                   m_baseUrl + QStringLiteral("/kwd/updates/files/")
-                                           + updateFileName())
-                            .toBytes());
+        setXml(res,
+            AnswerXml()
+                .field("Version", m_options.updateVersion)
+                .field("Download_URL",
+                    m_baseUrl + QStringLiteral("/kwd/updates/files/") + updateFileName())
+                .toBytes());
         return;
     }
     if (endpoint == QLatin1String("/kwd/about/us/")) {
-        setXml(res, AnswerXml()
-                            .field("About_Title", "KestrelWorkshop Team Room")
-                            .field("About_Desc",
-                                   "KestrelWorkshop Team Room keeps your team together: see who "
-                                   "works on what, track your time and chat with your team.")
-                            .toBytes());
+        setXml(res,
+            AnswerXml()
+                .field("About_Title", "KestrelWorkshop Team Room")
+                .field("About_Desc",
+                    "KestrelWorkshop Team Room keeps your team together: see who "
+                    "works on what, track your time and chat with your team.")
+                .toBytes());
         return;
     }
     if (endpoint == QLatin1String("/kwd/about/")) {
         AnswerXml xml;
         for (const ServiceState::Tool &t : m_state.tools()) {
             xml.item({ { "Tools_Title", t.title },
-                       { "Tools_URL", t.url.startsWith(QLatin1Char('/')) ? m_baseUrl + t.url : t.url },
-                       { "Tools_Image", m_baseUrl + QStringLiteral("/pictures/tools/%1.png").arg(t.key) } });
+                { "Tools_URL", t.url.startsWith(QLatin1Char('/')) ? m_baseUrl + t.url : t.url },
+                { "Tools_Image",
+                    m_baseUrl + QStringLiteral("/pictures/tools/%1.png").arg(t.key) } });
         }
         setXml(res, xml.toBytes());
         return;
     }
 
     const bool known = endpoint == QLatin1String("/kwd/rooms/")
-            || endpoint == QLatin1String("/kwd/room_members/")
-            || endpoint == QLatin1String("/kwd/online/") || endpoint == QLatin1String("/kwd/work/");
+        || endpoint == QLatin1String("/kwd/room_members/")
+        || endpoint == QLatin1String("/kwd/online/") || endpoint == QLatin1String("/kwd/work/");
     if (!known) {
         setXml(res, AnswerXml::errors(QStringLiteral("Unknown request")), 404);
         return;
@@ -432,9 +453,8 @@ void HttpService::handleApi(const httplib::Request &req, httplib::Response &res)
     if (endpoint == QLatin1String("/kwd/rooms/")) {
         AnswerXml xml;
         for (const ServiceState::Team &t : m_state.teamsOf(me->id))
-            xml.item({ { "Room_ID", QString::number(t.id) },
-                       { "Room_Name", t.name },
-                       { "Room_Description", t.description } });
+            xml.item({ { "Room_ID", QString::number(t.id) }, { "Room_Name", t.name },
+                { "Room_Description", t.description } });
         setXml(res, xml.toBytes());
     } else if (endpoint == QLatin1String("/kwd/room_members/")) {
         const int roomId = param(req, "Room_ID").toInt();
@@ -442,26 +462,23 @@ void HttpService::handleApi(const httplib::Request &req, httplib::Response &res)
         for (const ServiceState::Team &t : m_state.teamsOf(me->id))
             mine = mine || t.id == roomId;
         if (!mine) {
-            setXml(res, AnswerXml::errors(QStringLiteral("You are not a member of this team"),
-                                          false));
+            setXml(
+                res, AnswerXml::errors(QStringLiteral("You are not a member of this team"), false));
             return;
         }
         AnswerXml xml;
         for (const ServiceState::Member &m : m_state.membersOf(roomId)) {
             const bool working = m.tracking && m.chatStatus != QLatin1String("offline");
-            xml.item({ { "Member_ID", QString::number(m.id) },
-                       { "Member_NameF", m.firstName },
-                       { "Member_NameL", m.lastName },
-                       { "Member_Username", m.userName },
-                       { "Member_ChatStatus", m.chatStatus },
-                       { "Member_ProfilePicture",
-                         m.hasPicture ? m_baseUrl + QStringLiteral("/pictures/avatars/%1.png").arg(m.id)
-                                      : QString() },
-                       { "Contractor_Memo", m.memo },
-                       { "Contractor_Time", m.timeText },
-                       { "Contractor_ActivityPicture",
-                         working ? m_baseUrl + QStringLiteral("/pictures/activity/%1.png").arg(m.id)
-                                 : QString() } });
+            xml.item({ { "Member_ID", QString::number(m.id) }, { "Member_NameF", m.firstName },
+                { "Member_NameL", m.lastName }, { "Member_Username", m.userName },
+                { "Member_ChatStatus", m.chatStatus },
+                { "Member_ProfilePicture",
+                    m.hasPicture ? m_baseUrl + QStringLiteral("/pictures/avatars/%1.png").arg(m.id)
+                                 : QString() },
+                { "Contractor_Memo", m.memo }, { "Contractor_Time", m.timeText },
+                { "Contractor_ActivityPicture",
+                    working ? m_baseUrl + QStringLiteral("/pictures/activity/%1.png").arg(m.id)
+                            : QString() } });
         }
         setXml(res, xml.toBytes());
     } else if (endpoint == QLatin1String("/kwd/online/")) {
@@ -477,13 +494,14 @@ void HttpService::handleApi(const httplib::Request &req, httplib::Response &res)
         for (const ServiceState::Team &t : m_state.teamsOf(me->id))
             mine = mine || t.id == roomId;
         if (!mine || (action != QLatin1String("start") && action != QLatin1String("stop"))) {
-            setXml(res, AnswerXml::errors(!mine ? QStringLiteral("You are not a member of this team")
-                                                : QStringLiteral("Unknown action")));
+            setXml(res,
+                AnswerXml::errors(!mine ? QStringLiteral("You are not a member of this team")
+                                        : QStringLiteral("Unknown action")));
             return;
         }
         const QTime time = QTime::fromString(param(req, "User_Time"), QStringLiteral("HH:mm:ss"));
         const QString lastWork = QDate::currentDate().toString(Qt::ISODate) + QLatin1Char(' ')
-                + (time.isValid() ? time : QTime::currentTime()).toString(QStringLiteral("HH:mm"));
+            + (time.isValid() ? time : QTime::currentTime()).toString(QStringLiteral("HH:mm"));
         m_state.setTracking(me->id, action == QLatin1String("start"), roomId, lastWork);
         setXml(res, AnswerXml::success());
     }
@@ -494,26 +512,26 @@ void HttpService::handleLogin(const httplib::Request &req, httplib::Response &re
     const QString login = param(req, "login");
     const QString digest = param(req, "password");
     ServiceState::Member m;
-    const auto key = login.isEmpty() || digest.isEmpty()
-            ? std::nullopt
-            : m_state.signIn(login, digest, &m);
+    const auto key
+        = login.isEmpty() || digest.isEmpty() ? std::nullopt : m_state.signIn(login, digest, &m);
     if (!key) {
         setXml(res, AnswerXml::errors(QStringLiteral("Incorrect login or password"), false), 403);
         return;
     }
-    setXml(res, AnswerXml()
-                        .field("Member_ID", m.id)
-                        .field("Hash_Key", *key)
-                        .field("User_ProfilePicture",
-                               m_baseUrl + QStringLiteral("/pictures/avatars/%1.png").arg(m.id))
-                        .field("Contractor_ActivityPicture",
-                               m_baseUrl + QStringLiteral("/pictures/activity/%1.png").arg(m.id))
-                        .field("User_ChatStatus", m.chatStatus)
-                        .field("Member_NameF", m.firstName)
-                        .field("Member_NameL", m.lastName)
-                        .field("Contractor_LastWork", m.lastWork)
-                        .field("Member_Username", m.userName)
-                        .toBytes());
+    setXml(res,
+        AnswerXml()
+            .field("Member_ID", m.id)
+            .field("Hash_Key", *key)
+            .field("User_ProfilePicture",
+                m_baseUrl + QStringLiteral("/pictures/avatars/%1.png").arg(m.id))
+            .field("Contractor_ActivityPicture",
+                m_baseUrl + QStringLiteral("/pictures/activity/%1.png").arg(m.id))
+            .field("User_ChatStatus", m.chatStatus)
+            .field("Member_NameF", m.firstName)
+            .field("Member_NameL", m.lastName)
+            .field("Contractor_LastWork", m.lastWork)
+            .field("Member_Username", m.userName)
+            .toBytes());
 }
 
 void HttpService::handleUpload(const httplib::Request &req, httplib::Response &res, bool snap)
@@ -521,8 +539,9 @@ void HttpService::handleUpload(const httplib::Request &req, httplib::Response &r
     const QString prefix = snap ? QStringLiteral("Screensnap_") : QStringLiteral("Diary_");
     MultipartBody body;
     const QByteArray raw = QByteArray::fromRawData(req.body.data(), int(req.body.size()));
-    if (!body.parse(raw, MultipartBody::boundaryOf(
-                                 QByteArray::fromStdString(req.get_header_value(kOriginalType))))) {
+    if (!body.parse(raw,
+            MultipartBody::boundaryOf(
+                QByteArray::fromStdString(req.get_header_value(kOriginalType))))) {
         setXml(res, AnswerXml::errors(QStringLiteral("Malformed upload: ") + body.error()));
         return;
     }
@@ -547,9 +566,10 @@ void HttpService::handleUpload(const httplib::Request &req, httplib::Response &r
         numbers = numbers && ok && n >= 0;
     }
     if (!mine || !numbers) {
-        setXml(res, AnswerXml::errors(!mine ? QStringLiteral("You are not a member of this team")
-                                            : QStringLiteral("Key strokes and mouse clicks must "
-                                                             "be numbers")));
+        setXml(res,
+            AnswerXml::errors(!mine ? QStringLiteral("You are not a member of this team")
+                                    : QStringLiteral("Key strokes and mouse clicks must "
+                                                     "be numbers")));
         return;
     }
 
@@ -570,10 +590,11 @@ void HttpService::handleUpload(const httplib::Request &req, httplib::Response &r
 
     if (!snap) {
         const QString dir = QDir(m_options.dataDir)
-                                    .filePath(QStringLiteral("diaries/%1/%2")
-                                                      .arg(me->id)
-                                                      .arg(now.date().toString(Qt::ISODate)));
-        const QString base = now.toString(QStringLiteral("HHmmss-zzz")) + QLatin1Char('-') + randomCode(4);
+                                .filePath(QStringLiteral("diaries/%1/%2")
+                                              .arg(me->id)
+                                              .arg(now.date().toString(Qt::ISODate)));
+        const QString base
+            = now.toString(QStringLiteral("HHmmss-zzz")) + QLatin1Char('-') + randomCode(4);
         fields.insert("image", base + QStringLiteral(".png"));
         if (!QDir().mkpath(dir) || !writeBytes(QDir(dir).filePath(base + ".png"), image->data)
             || !writeJson(QDir(dir).filePath(base + ".json"), fields)) {
@@ -604,7 +625,7 @@ void HttpService::handleUpload(const httplib::Request &req, httplib::Response &r
 void HttpService::handlePicture(const httplib::Request &req, httplib::Response &res)
 {
     static const QRegularExpression re(
-            QStringLiteral("^/pictures/(avatars|activity|tools)/([A-Za-z0-9_-]+)\\.png$"));
+        QStringLiteral("^/pictures/(avatars|activity|tools)/([A-Za-z0-9_-]+)\\.png$"));
     const QRegularExpressionMatch m = re.match(str(req.path));
     QByteArray png;
     if (m.hasMatch() && m.captured(1) == QLatin1String("tools")) {
@@ -621,8 +642,8 @@ void HttpService::handlePicture(const httplib::Request &req, httplib::Response &
                 png = m_pictures.thumbnail(diary);
             if (png.isEmpty())
                 png = m_pictures.activity(member->id,
-                                          member->firstName + QLatin1Char(' ') + member->lastName,
-                                          QDateTime::currentDateTime());
+                    member->firstName + QLatin1Char(' ') + member->lastName,
+                    QDateTime::currentDateTime());
         }
     }
     if (png.isEmpty()) {
@@ -641,7 +662,7 @@ void HttpService::handleSite(const httplib::Request &req, httplib::Response &res
     }
     const std::string::size_type q = req.target.find('?');
     const QByteArray html = m_pages.sitePage(
-            page, q == std::string::npos ? QString() : latin1(req.target.substr(q + 1)));
+        page, q == std::string::npos ? QString() : latin1(req.target.substr(q + 1)));
     if (html.isEmpty())
         setHtml(res, m_pages.notFound(), 404);
     else
@@ -663,14 +684,14 @@ void HttpService::handleSnap(const httplib::Request &req, httplib::Response &res
     const bool protectedSnap = fields.contains("passwordSha256");
     const QString password = param(req, "password");
     const bool passwordOk = !protectedSnap
-            || (req.has_param("password")
-                && hashPassword(code, password) == fields.value("passwordSha256").toString());
+        || (req.has_param("password")
+            && hashPassword(code, password) == fields.value("passwordSha256").toString());
     if (m.captured(2).isEmpty()) {
         const QString query = protectedSnap && passwordOk
-                ? QStringLiteral("?password=") + QString::fromLatin1(QUrl::toPercentEncoding(password))
-                : QString();
+            ? QStringLiteral("?password=") + QString::fromLatin1(QUrl::toPercentEncoding(password))
+            : QString();
         setHtml(res, m_pages.snapPage(code, fields, !passwordOk, req.has_param("password"), query),
-                passwordOk ? 200 : 403);
+            passwordOk ? 200 : 403);
         return;
     }
     QFile image(dir.filePath(code + ".png"));
@@ -683,13 +704,12 @@ void HttpService::handleSnap(const httplib::Request &req, httplib::Response &res
 
 void HttpService::handleDiaryFile(const httplib::Request &req, httplib::Response &res)
 {
-    static const QRegularExpression re(QStringLiteral(
-            "^/diaries/(\\d+)/(\\d{4}-\\d{2}-\\d{2})/([A-Za-z0-9_-]+\\.png)$"));
+    static const QRegularExpression re(
+        QStringLiteral("^/diaries/(\\d+)/(\\d{4}-\\d{2}-\\d{2})/([A-Za-z0-9_-]+\\.png)$"));
     const QRegularExpressionMatch m = re.match(str(req.path));
     QFile file(m.hasMatch() ? QDir(m_options.dataDir)
-                                      .filePath(QStringLiteral("diaries/%1/%2/%3")
-                                                        .arg(m.captured(1), m.captured(2),
-                                                             m.captured(3)))
+                                  .filePath(QStringLiteral("diaries/%1/%2/%3")
+                                                .arg(m.captured(1), m.captured(2), m.captured(3)))
                             : QString());
     if (!m.hasMatch() || !file.open(QIODevice::ReadOnly)) {
         res.status = 404;

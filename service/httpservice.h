@@ -36,7 +36,7 @@ public:
     using ChatSender = std::function<bool(const QString &to, const QString &text)>;
 
     HttpService(ServiceState &state, RequestJournal &journal, PictureMaker &pictures,
-                WebPages &pages, const Options &options, ChatSender chatSender);
+        WebPages &pages, const Options &options, ChatSender chatSender);
     ~HttpService();
 
     bool start(const QString &certificatePath, const QString &keyPath, QString *error);

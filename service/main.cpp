@@ -36,26 +36,26 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-            "Reference service for the KestrelWorkshop Team Room client: HTTPS API, web pages, "
-            "pictures and an XMPP chat server."));
+        "Reference service for the KestrelWorkshop Team Room client: HTTPS API, web pages, "
+        "pictures and an XMPP chat server."));
     parser.addHelpOption();
     const QCommandLineOption dataOption("data", "State, uploads and TLS material.", "DIR",
-                                        QDir::current().filePath("service-data"));
+        QDir::current().filePath("service-data"));
     const QCommandLineOption portOption("port", "HTTPS port.", "N", "8443");
     const QCommandLineOption xmppPortOption("xmpp-port", "XMPP port.", "N", "5222");
     const QCommandLineOption listenOption("listen", "Address to listen on.", "ADDR", "127.0.0.1");
-    const QCommandLineOption seedOption("seed", "Teams and members (JSON); built-in demo set "
-                                                "when absent.",
-                                        "FILE");
+    const QCommandLineOption seedOption("seed",
+        "Teams and members (JSON); built-in demo set "
+        "when absent.",
+        "FILE");
     const QCommandLineOption domainOption("chat-domain", "XMPP domain.", "NAME", "localhost");
-    const QCommandLineOption publicUrlOption("public-url",
-                                             "Scheme, host and port put into answers.", "URL");
-    const QCommandLineOption updateVersionOption("update-version",
-                                                 "Version offered by the update answer.",
-                                                 "VERSION", "1.0");
+    const QCommandLineOption publicUrlOption(
+        "public-url", "Scheme, host and port put into answers.", "URL");
+    const QCommandLineOption updateVersionOption(
+        "update-version", "Version offered by the update answer.", "VERSION", "1.0");
     const QCommandLineOption updateFileOption("update-file", "File served as the update.", "FILE");
     parser.addOptions({ dataOption, portOption, xmppPortOption, listenOption, seedOption,
-                        domainOption, publicUrlOption, updateVersionOption, updateFileOption });
+        domainOption, publicUrlOption, updateVersionOption, updateFileOption });
     parser.process(app);
 
     bool portOk = false, xmppOk = false;
@@ -113,9 +113,11 @@ int main(int argc, char *argv[])
         auto promise = std::make_shared<std::promise<bool>>();
         std::future<bool> result = promise->get_future();
         QMetaObject::invokeMethod(
-                &chat, [&chat, promise, to, text] { promise->set_value(chat.sendFromServer(to, text)); },
-                Qt::QueuedConnection);
-        return result.wait_for(std::chrono::seconds(5)) == std::future_status::ready && result.get();
+            &chat,
+            [&chat, promise, to, text] { promise->set_value(chat.sendFromServer(to, text)); },
+            Qt::QueuedConnection);
+        return result.wait_for(std::chrono::seconds(5)) == std::future_status::ready
+            && result.get();
     };
     HttpService http(state, journal, pictures, pages, options, chatSender);
     if (!http.start(tls.certificatePath(), tls.keyPath(), &error))
@@ -123,7 +125,7 @@ int main(int argc, char *argv[])
 
     SignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &SignalWatcher::terminationRequested, &app,
-                     [](int) { QCoreApplication::quit(); });
+        [](int) { QCoreApplication::quit(); });
 
     QTextStream out(stdout);
     out << "CA certificate: " << tls.caCertificatePath() << Qt::endl;

@@ -23,8 +23,8 @@ static QString paramValue(const QString &header, const QString &key)
 {
     // key=value or key="value"; "name" must not match inside "filename"
     const QRegularExpression re(QStringLiteral("(?:^|;)\\s*%1\\s*=\\s*(?:\"([^\"]*)\"?|([^;\\s]*))")
-                                        .arg(QRegularExpression::escape(key)),
-                                QRegularExpression::CaseInsensitiveOption);
+                                    .arg(QRegularExpression::escape(key)),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(header);
     if (!m.hasMatch())
         return QString();

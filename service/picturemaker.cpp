@@ -10,11 +10,13 @@
 namespace {
 
 const QColor kPalette[] = { QColor(0x2e, 0x86, 0xab), QColor(0xa2, 0x3b, 0x72),
-                            QColor(0xf1, 0x8f, 0x01), QColor(0x3b, 0x8e, 0x5a),
-                            QColor(0x6c, 0x5b, 0x7b), QColor(0xc7, 0x3e, 0x1d),
-                            QColor(0x35, 0x5c, 0x7d), QColor(0x8a, 0x6d, 0x3b) };
+    QColor(0xf1, 0x8f, 0x01), QColor(0x3b, 0x8e, 0x5a), QColor(0x6c, 0x5b, 0x7b),
+    QColor(0xc7, 0x3e, 0x1d), QColor(0x35, 0x5c, 0x7d), QColor(0x8a, 0x6d, 0x3b) };
 
-QColor colourFor(int n) { return kPalette[uint(n) % (sizeof kPalette / sizeof kPalette[0])]; }
+QColor colourFor(int n)
+{
+    return kPalette[uint(n) % (sizeof kPalette / sizeof kPalette[0])];
+}
 
 QByteArray png(const QImage &image)
 {
@@ -39,27 +41,17 @@ QFont sansFont(int pixelSize, bool bold)
 QByteArray PictureMaker::avatar(int memberId, const QString &firstName, const QString &lastName)
 {
     const QString initials = (firstName.left(1) + lastName.left(1)).toUpper();
-    const QString key = QStringLiteral("avatar/%1/%2").arg(memberId).arg(initials);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_cache.constFind(key);
-    if (it != m_cache.constEnd())
-        return it.value();
-
-    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colourFor(memberId));
-    p.drawEllipse(QRectF(1, 1, 62, 62));
-    p.setPen(Qt::white);
-    p.setFont(sansFont(24, true));
-    p.drawText(image.rect(), Qt::AlignCenter, initials.isEmpty() ? QStringLiteral("?") : initials);
-    p.end();
-    const QByteArray bytes = png(image);
-    m_cache.insert(key, bytes);
-    return bytes;
+    return cached(QStringLiteral("avatar/%1/%2").arg(memberId).arg(initials), 64, [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colourFor(memberId));
+        p.drawEllipse(QRectF(1, 1, 62, 62));
+        p.setPen(Qt::white);
+        p.setFont(sansFont(24, true));
+        p.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter,
+            initials.isEmpty() ? QStringLiteral("?") : initials);
+    });
 }
 
 QByteArray PictureMaker::activity(int memberId, const QString &fullName, const QDateTime &time)
@@ -87,8 +79,8 @@ QByteArray PictureMaker::activity(int memberId, const QString &fullName, const Q
     }
     p.setPen(Qt::white);
     p.setFont(sansFont(7, true));
-    p.drawText(QRectF(front.left() + 3, front.top(), front.width() - 6, 9), Qt::AlignVCenter,
-               fullName);
+    p.drawText(
+        QRectF(front.left() + 3, front.top(), front.width() - 6, 9), Qt::AlignVCenter, fullName);
 
     // task bar with the clock
     p.fillRect(QRectF(0, 104, 160, 16), QColor(50, 50, 50));
@@ -96,31 +88,38 @@ QByteArray PictureMaker::activity(int memberId, const QString &fullName, const Q
     p.setPen(Qt::white);
     p.setFont(sansFont(10, false));
     p.drawText(QRectF(0, 104, 156, 16), Qt::AlignRight | Qt::AlignVCenter,
-               time.toString(QStringLiteral("HH:mm")));
+        time.toString(QStringLiteral("HH:mm")));
     p.end();
     return png(image);
 }
 
 QByteArray PictureMaker::toolIcon(const QString &key, const QString &title)
 {
-    const QString cacheKey = QStringLiteral("tool/") + key;
+    return cached(QStringLiteral("tool/") + key, 32, [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+        p.fillPath(path, colourFor(int(qHash(key))));
+        p.setPen(Qt::white);
+        p.setFont(sansFont(16, true));
+        p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, title.left(1).toUpper());
+    });
+}
+
+QByteArray PictureMaker::cached(
+    const QString &key, int size, const std::function<void(QPainter &)> &paint)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_cache.constFind(cacheKey);
+    auto it = m_cache.constFind(key);
     if (it != m_cache.constEnd())
         return it.value();
-    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-    p.fillPath(path, colourFor(int(qHash(key))));
-    p.setPen(Qt::white);
-    p.setFont(sansFont(16, true));
-    p.drawText(image.rect(), Qt::AlignCenter, title.left(1).toUpper());
+    paint(p);
     p.end();
     const QByteArray bytes = png(image);
-    m_cache.insert(cacheKey, bytes);
+    m_cache.insert(key, bytes);
     return bytes;
 }
 

@@ -5,7 +5,10 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <mutex>
+
+class QPainter;
 
 // PNG pictures made on the fly: avatars (initials on a coloured disc), activity pictures (a
 // small desktop with a clock) and tool icons. Painting is serialised; avatars are cached.
@@ -19,6 +22,9 @@ public:
     QByteArray thumbnail(const QString &path);
 
 private:
+    // A square transparent picture painted once and kept.
+    QByteArray cached(const QString &key, int size, const std::function<void(QPainter &)> &paint);
+
     std::mutex m_mutex;
     QHash<QString, QByteArray> m_cache;
 };

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-RequestJournal::RequestJournal(const QString &path) : m_path(path) { }
+RequestJournal::RequestJournal(const QString &path)
+    : m_path(path)
+{ }
 
 RequestJournal::~RequestJournal()
 {
@@ -16,8 +18,8 @@ RequestJournal::~RequestJournal()
 
 bool RequestJournal::open(QString *error)
 {
-    const int fd = ::open(QFile::encodeName(m_path).constData(),
-                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = ::open(
+        QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd >= 0)
         m_file = ::fdopen(fd, "a");
     if (!m_file) {

@@ -6,9 +6,15 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
-static void initServiceResources() { Q_INIT_RESOURCE(service); }
+static void initServiceResources()
+{
+    Q_INIT_RESOURCE(service);
+}
 
-ServiceState::ServiceState() { initServiceResources(); }
+ServiceState::ServiceState()
+{
+    initServiceResources();
+}
 
 QByteArray ServiceState::demoSeed()
 {
@@ -61,13 +67,13 @@ bool ServiceState::loadSeed(const QString &path, QString *error)
         if (m.id < 1 || m.login.isEmpty() || m.password.isEmpty() || m.userName.isEmpty()) {
             *error = QStringLiteral("member %1 needs an id above 0, a login, a password and a "
                                     "user name")
-                             .arg(m.id);
+                         .arg(m.id);
             return false;
         }
         if (!isValidChatStatus(m.chatStatus)) {
             *error = QStringLiteral("member %1 has an unknown chat status \"%2\"")
-                             .arg(m.id)
-                             .arg(m.chatStatus);
+                         .arg(m.id)
+                         .arg(m.chatStatus);
             return false;
         }
         if (members.contains(m.id) || logins.contains(m.login)
@@ -89,7 +95,8 @@ bool ServiceState::loadSeed(const QString &path, QString *error)
         t.description = o.value("description").toString();
         for (const QJsonValue &id : o.value("members").toArray()) {
             if (!members.contains(id.toInt())) {
-                *error = QStringLiteral("team %1 names unknown member %2").arg(t.id).arg(id.toInt());
+                *error
+                    = QStringLiteral("team %1 names unknown member %2").arg(t.id).arg(id.toInt());
                 return false;
             }
             t.members.append(id.toInt());
@@ -105,7 +112,7 @@ bool ServiceState::loadSeed(const QString &path, QString *error)
     for (const QJsonValue &value : root.value("tools").toArray()) {
         const QJsonObject o = value.toObject();
         Tool tool { o.value("key").toString(), o.value("title").toString(),
-                    o.value("path").toString() };
+            o.value("path").toString() };
         if (!tool.key.isEmpty())
             tools.append(tool);
     }
@@ -121,17 +128,17 @@ bool ServiceState::loadSeed(const QString &path, QString *error)
 QString ServiceState::md5Hex(const QString &text)
 {
     return QString::fromLatin1(
-            QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex());
+        QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex());
 }
 
 bool ServiceState::isValidChatStatus(const QString &status)
 {
     return status == QLatin1String("online") || status == QLatin1String("do not disturb")
-            || status == QLatin1String("offline");
+        || status == QLatin1String("offline");
 }
 
-std::optional<QString> ServiceState::signIn(const QString &login, const QString &passwordDigest,
-                                            Member *member)
+std::optional<QString> ServiceState::signIn(
+    const QString &login, const QString &passwordDigest, Member *member)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const Member &m : qAsConst(m_members)) {
@@ -229,46 +236,40 @@ QList<ServiceState::Tool> ServiceState::tools() const
     return m_tools;
 }
 
+template <typename Change> bool ServiceState::updateMember(int memberId, Change change)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_members.find(memberId);
+    if (it == m_members.end())
+        return false;
+    change(it.value());
+    return true;
+}
+
 bool ServiceState::setChatStatus(int memberId, const QString &status)
 {
-    if (!isValidChatStatus(status))
-        return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_members.contains(memberId))
-        return false;
-    m_members[memberId].chatStatus = status;
-    return true;
+    return isValidChatStatus(status)
+        && updateMember(memberId, [&](Member &m) { m.chatStatus = status; });
 }
 
 bool ServiceState::setMemo(int memberId, const QString &memo)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_members.contains(memberId))
-        return false;
-    m_members[memberId].memo = memo;
-    return true;
+    return updateMember(memberId, [&](Member &m) { m.memo = memo; });
 }
 
-bool ServiceState::setTracking(int memberId, bool tracking, int teamId, const QString &timeText)
+bool ServiceState::setTracking(int memberId, bool tracking, int teamId, const QString &lastWork)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_members.contains(memberId))
-        return false;
-    Member &m = m_members[memberId];
-    m.tracking = tracking;
-    m.trackingTeam = tracking ? teamId : 0;
-    if (!timeText.isEmpty())
-        m.lastWork = timeText;
-    return true;
+    return updateMember(memberId, [&](Member &m) {
+        m.tracking = tracking;
+        m.trackingTeam = tracking ? teamId : 0;
+        if (!lastWork.isEmpty())
+            m.lastWork = lastWork;
+    });
 }
 
 bool ServiceState::setTimeText(int memberId, const QString &timeText)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_members.contains(memberId))
-        return false;
-    m_members[memberId].timeText = timeText;
-    return true;
+    return updateMember(memberId, [&](Member &m) { m.timeText = timeText; });
 }
 
 void ServiceState::addFault(const Fault &fault)
@@ -317,29 +318,20 @@ QJsonObject ServiceState::toJson() const
     std::lock_guard<std::mutex> lock(m_mutex);
     QJsonArray members;
     for (const Member &m : m_members) {
-        members.append(QJsonObject { { "id", m.id },
-                                     { "login", m.login },
-                                     { "userName", m.userName },
-                                     { "firstName", m.firstName },
-                                     { "lastName", m.lastName },
-                                     { "chatStatus", m.chatStatus },
-                                     { "memo", m.memo },
-                                     { "timeText", m.timeText },
-                                     { "lastWork", m.lastWork },
-                                     { "picture", m.hasPicture },
-                                     { "tracking", m.tracking },
-                                     { "trackingTeam", m.trackingTeam } });
+        members.append(QJsonObject { { "id", m.id }, { "login", m.login },
+            { "userName", m.userName }, { "firstName", m.firstName }, { "lastName", m.lastName },
+            { "chatStatus", m.chatStatus }, { "memo", m.memo }, { "timeText", m.timeText },
+            { "lastWork", m.lastWork }, { "picture", m.hasPicture }, { "tracking", m.tracking },
+            { "trackingTeam", m.trackingTeam } });
     }
     QJsonArray teams;
     for (const Team &t : m_teams) {
         QJsonArray ids;
         for (int id : t.members)
             ids.append(id);
-        teams.append(QJsonObject { { "id", t.id },
-                                   { "name", t.name },
-                                   { "description", t.description },
-                                   { "members", ids } });
+        teams.append(QJsonObject { { "id", t.id }, { "name", t.name },
+            { "description", t.description }, { "members", ids } });
     }
     return QJsonObject { { "members", members }, { "teams", teams },
-                         { "faults", m_faults.size() } };
+        { "faults", m_faults.size() } };
 }

@@ -68,8 +68,8 @@ public:
     static QByteArray demoSeed();
 
     // Sign-in by login and password digest; returns the new hash key or nothing.
-    std::optional<QString> signIn(const QString &login, const QString &passwordDigest,
-                                  Member *member);
+    std::optional<QString> signIn(
+        const QString &login, const QString &passwordDigest, Member *member);
     std::optional<Member> memberForKey(const QString &hashKey) const;
     std::optional<Member> member(int id) const;
     std::optional<Member> memberByLogin(const QString &login) const;
@@ -82,7 +82,8 @@ public:
 
     bool setChatStatus(int memberId, const QString &status);
     bool setMemo(int memberId, const QString &memo);
-    bool setTracking(int memberId, bool tracking, int teamId, const QString &timeText);
+    // lastWork (empty: unchanged) is the "last worked" text
+    bool setTracking(int memberId, bool tracking, int teamId, const QString &lastWork);
     bool setTimeText(int memberId, const QString &timeText);
 
     void addFault(const Fault &fault);
@@ -100,6 +101,8 @@ public:
     static bool isValidChatStatus(const QString &status);
 
 private:
+    template <typename Change> bool updateMember(int memberId, Change change);
+
     mutable std::mutex m_mutex;
     QMap<int, Member> m_members;
     QList<Team> m_teams;

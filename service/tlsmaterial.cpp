@@ -20,8 +20,7 @@
 
 namespace {
 
-template<typename T, void (*F)(T *)>
-struct Deleter
+template <typename T, void (*F)(T *)> struct Deleter
 {
     void operator()(T *p) const { F(p); }
 };
@@ -112,7 +111,7 @@ bool addExtension(X509 *cert, X509 *issuer, int nid, const QByteArray &value)
 
 // A new certificate for key, signed by issuerKey (self-signed when issuer is null).
 X509Ptr makeCertificate(EVP_PKEY *key, const QByteArray &commonName, X509 *issuer,
-                        EVP_PKEY *issuerKey, bool isCa, const QByteArray &altNames)
+    EVP_PKEY *issuerKey, bool isCa, const QByteArray &altNames)
 {
     X509Ptr cert(X509_new());
     X509_set_version(cert.get(), 2);
@@ -127,23 +126,22 @@ X509Ptr makeCertificate(EVP_PKEY *key, const QByteArray &commonName, X509 *issue
     X509_set_pubkey(cert.get(), key);
     X509_NAME *name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>("KestrelWorkshop reference service"),
-                               -1, -1, 0);
+        reinterpret_cast<const unsigned char *>("KestrelWorkshop reference service"), -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>(commonName.constData()), -1,
-                               -1, 0);
+        reinterpret_cast<const unsigned char *>(commonName.constData()), -1, -1, 0);
     X509 *issuerCert = issuer ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(issuerCert));
 
     bool ok = true;
     if (isCa) {
-        ok &= addExtension(cert.get(), issuerCert, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
+        ok &= addExtension(
+            cert.get(), issuerCert, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
         ok &= addExtension(cert.get(), issuerCert, NID_key_usage, "critical,keyCertSign,cRLSign");
         ok &= addExtension(cert.get(), issuerCert, NID_subject_key_identifier, "hash");
     } else {
         ok &= addExtension(cert.get(), issuerCert, NID_basic_constraints, "critical,CA:FALSE");
-        ok &= addExtension(cert.get(), issuerCert, NID_key_usage,
-                           "critical,digitalSignature,keyEncipherment");
+        ok &= addExtension(
+            cert.get(), issuerCert, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         ok &= addExtension(cert.get(), issuerCert, NID_ext_key_usage, "serverAuth");
         ok &= addExtension(cert.get(), issuerCert, NID_subject_alt_name, altNames);
         ok &= addExtension(cert.get(), issuerCert, NID_authority_key_identifier, "keyid:always");
@@ -171,15 +169,29 @@ bool covers(X509 *cert, const QStringList &dnsNames, const QStringList &ipAddres
 
 } // namespace
 
-TlsMaterial::TlsMaterial(const QString &dir) : m_dir(dir) { }
+TlsMaterial::TlsMaterial(const QString &dir)
+    : m_dir(dir)
+{ }
 
-QString TlsMaterial::caCertificatePath() const { return QDir(m_dir).filePath("ca.pem"); }
-QString TlsMaterial::caKeyPath() const { return QDir(m_dir).filePath("ca.key"); }
-QString TlsMaterial::certificatePath() const { return QDir(m_dir).filePath("server.pem"); }
-QString TlsMaterial::keyPath() const { return QDir(m_dir).filePath("server.key"); }
+QString TlsMaterial::caCertificatePath() const
+{
+    return QDir(m_dir).filePath("ca.pem");
+}
+QString TlsMaterial::caKeyPath() const
+{
+    return QDir(m_dir).filePath("ca.key");
+}
+QString TlsMaterial::certificatePath() const
+{
+    return QDir(m_dir).filePath("server.pem");
+}
+QString TlsMaterial::keyPath() const
+{
+    return QDir(m_dir).filePath("server.key");
+}
 
-bool TlsMaterial::ensure(const QStringList &dnsNames, const QStringList &ipAddresses,
-                         QString *error)
+bool TlsMaterial::ensure(
+    const QStringList &dnsNames, const QStringList &ipAddresses, QString *error)
 {
     if (!QDir().mkpath(m_dir)
         || !QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
@@ -199,7 +211,7 @@ bool TlsMaterial::ensure(const QStringList &dnsNames, const QStringList &ipAddre
             return false;
         }
         caCert = makeCertificate(caKey.get(), "KestrelWorkshop reference service CA", nullptr,
-                                 nullptr, true, QByteArray());
+            nullptr, true, QByteArray());
         if (!caCert) {
             *error = QStringLiteral("cannot make the CA certificate");
             return false;
@@ -212,8 +224,8 @@ bool TlsMaterial::ensure(const QStringList &dnsNames, const QStringList &ipAddre
     PKeyPtr key = readKey(keyPath());
     X509Ptr cert = readCertificate(certificatePath());
     bool reuse = !newCa && key && cert && X509_check_private_key(cert.get(), key.get()) == 1
-            && X509_check_issued(caCert.get(), cert.get()) == X509_V_OK
-            && covers(cert.get(), dnsNames, ipAddresses);
+        && X509_check_issued(caCert.get(), cert.get()) == X509_V_OK
+        && covers(cert.get(), dnsNames, ipAddresses);
     if (reuse) {
         PKeyPtr caPublic(X509_get_pubkey(caCert.get()));
         reuse = X509_verify(cert.get(), caPublic.get()) == 1;
@@ -231,14 +243,15 @@ bool TlsMaterial::ensure(const QStringList &dnsNames, const QStringList &ipAddre
         alt << QStringLiteral("DNS:") + dns;
     for (const QString &ip : ipAddresses)
         alt << QStringLiteral("IP:") + ip;
-    const QByteArray commonName = dnsNames.isEmpty() ? QByteArray("localhost") : dnsNames.first().toLatin1();
+    const QByteArray commonName
+        = dnsNames.isEmpty() ? QByteArray("localhost") : dnsNames.first().toLatin1();
     cert = makeCertificate(key.get(), commonName, caCert.get(), caKey.get(), false,
-                           alt.join(QLatin1Char(',')).toLatin1());
+        alt.join(QLatin1Char(',')).toLatin1());
     if (!cert) {
         *error = QStringLiteral("cannot make the server certificate");
         return false;
     }
     return writeFile(keyPath(), keyPem(key.get()), 0600, error)
-            && writeFile(certificatePath(),
-                         certificatePem(cert.get()) + certificatePem(caCert.get()), 0644, error);
+        && writeFile(certificatePath(), certificatePem(cert.get()) + certificatePem(caCert.get()),
+            0644, error);
 }

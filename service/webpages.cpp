@@ -49,11 +49,14 @@ const PageInfo kPages[] = {
 } // namespace
 
 WebPages::WebPages(ServiceState &state, const QString &dataDir)
-    : m_state(state), m_dataDir(dataDir)
-{
-}
+    : m_state(state)
+    , m_dataDir(dataDir)
+{ }
 
-QString WebPages::escape(const QString &text) { return text.toHtmlEscaped(); }
+QString WebPages::escape(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
 
 QByteArray WebPages::page(const QString &title, const QString &body) const
 {
@@ -61,22 +64,22 @@ QByteArray WebPages::page(const QString &title, const QString &body) const
                                         "charset=\"utf-8\"><title>%1 - KestrelWorkshop</title>"
                                         "<style>%2</style></head><body><header>KestrelWorkshop "
                                         "&middot; %1</header><main>%3</main></body></html>\n")
-                                 .arg(escape(title), QLatin1String(kStyle), body);
+                             .arg(escape(title), QLatin1String(kStyle), body);
     return html.toUtf8();
 }
 
 QByteArray WebPages::notFound() const
 {
-    return page(QStringLiteral("Not found"),
-                QStringLiteral("<p>There is no such page.</p>"));
+    return page(QStringLiteral("Not found"), QStringLiteral("<p>There is no such page.</p>"));
 }
 
 QByteArray WebPages::workDiary(int memberId, int roomId) const
 {
     const auto member = m_state.member(memberId);
     if (!member)
-        return page(QStringLiteral("Work diary"), QStringLiteral("<p class=\"empty\">There is "
-                                                                 "no member with this id.</p>"));
+        return page(QStringLiteral("Work diary"),
+            QStringLiteral("<p class=\"empty\">There is "
+                           "no member with this id.</p>"));
     const auto team = m_state.team(roomId);
 
     struct Entry
@@ -97,16 +100,17 @@ QByteArray WebPages::workDiary(int memberId, int roomId) const
             if (roomId > 0 && o.value("Diary_TeamRoomID").toString().toInt() != roomId)
                 continue;
             entries.append({ o.value("received").toString(),
-                             QStringLiteral("/diaries/%1/%2/%3").arg(memberId).arg(day,
-                                     o.value("image").toString()),
-                             o });
+                QStringLiteral("/diaries/%1/%2/%3")
+                    .arg(memberId)
+                    .arg(day, o.value("image").toString()),
+                o });
         }
     }
     std::sort(entries.begin(), entries.end(),
-              [](const Entry &a, const Entry &b) { return a.received > b.received; });
+        [](const Entry &a, const Entry &b) { return a.received > b.received; });
 
-    QString body = QStringLiteral("<h2>%1</h2>").arg(escape(member->firstName + QLatin1Char(' ')
-                                                            + member->lastName));
+    QString body = QStringLiteral("<h2>%1</h2>")
+                       .arg(escape(member->firstName + QLatin1Char(' ') + member->lastName));
     if (team)
         body += QStringLiteral("<p>Team: %1</p>").arg(escape(team->name));
     if (entries.isEmpty()) {
@@ -120,12 +124,12 @@ QByteArray WebPages::workDiary(int memberId, int roomId) const
                                    "alt=\"screenshot\"></a></td><td>%2<br><span class=\"memo\">"
                                    "timer %3</span></td><td>%4</td><td>%5</td><td>%6</td>"
                                    "<td>%7</td></tr>")
-                            .arg(escape(e.image), escape(e.received),
-                                 escape(f.value("Diary_Timer").toString()),
-                                 escape(f.value("Diary_Title").toString()),
-                                 escape(f.value("Diary_ActiveWindow").toString()),
-                                 escape(f.value("Diary_KeyStrokes").toString()),
-                                 escape(f.value("Diary_MouseClicks").toString()));
+                        .arg(escape(e.image), escape(e.received),
+                            escape(f.value("Diary_Timer").toString()),
+                            escape(f.value("Diary_Title").toString()),
+                            escape(f.value("Diary_ActiveWindow").toString()),
+                            escape(f.value("Diary_KeyStrokes").toString()),
+                            escape(f.value("Diary_MouseClicks").toString()));
         }
         body += QStringLiteral("</table>");
     }
@@ -138,20 +142,19 @@ QByteArray WebPages::sitePage(const QString &pageName, const QString &query) con
         if (pageName != QLatin1String(info.page))
             continue;
         QString body = QStringLiteral("<h2>%1</h2><p>%2</p>")
-                               .arg(escape(QString::fromLatin1(info.title)),
-                                    escape(QString::fromLatin1(info.text)));
+                           .arg(escape(QString::fromLatin1(info.title)),
+                               escape(QString::fromLatin1(info.text)));
         const QUrlQuery q(query);
         if (pageName == QLatin1String("Profile.php")) {
             const auto member = m_state.member(q.queryItemValue("ID").toInt());
             body += member ? QStringLiteral("<p>%1 %2 (%3)</p>")
-                                     .arg(escape(member->firstName), escape(member->lastName),
-                                          escape(member->userName))
+                                 .arg(escape(member->firstName), escape(member->lastName),
+                                     escape(member->userName))
                            : QStringLiteral("<p class=\"empty\">Unknown member.</p>");
         } else if (pageName == QLatin1String("Brows_Jobs_Result.php")) {
             body += QStringLiteral("<p>Search: <b>%1</b></p><p class=\"empty\">No jobs "
                                    "found.</p>")
-                            .arg(escape(q.queryItemValue("Filter_Keyword",
-                                                         QUrl::FullyDecoded)));
+                        .arg(escape(q.queryItemValue("Filter_Keyword", QUrl::FullyDecoded)));
         }
         return page(QString::fromLatin1(info.title), body);
     }
@@ -159,7 +162,7 @@ QByteArray WebPages::sitePage(const QString &pageName, const QString &query) con
 }
 
 QByteArray WebPages::snapPage(const QString &code, const QJsonObject &fields, bool passwordNeeded,
-                              bool passwordWrong, const QString &imageQuery) const
+    bool passwordWrong, const QString &imageQuery) const
 {
     const QString title = fields.value("Screensnap_Title").toString();
     if (passwordNeeded) {
@@ -172,8 +175,7 @@ QByteArray WebPages::snapPage(const QString &code, const QJsonObject &fields, bo
     }
     const QString body = QStringLiteral("<h2>%1</h2><p>%2</p><p><img src=\"/s/%3.png%4\" "
                                         "alt=\"snap\" style=\"max-width:100%\"></p>")
-                                 .arg(escape(title),
-                                      escape(fields.value("Screensnap_Desc").toString()),
-                                      escape(code), escape(imageQuery));
+                             .arg(escape(title), escape(fields.value("Screensnap_Desc").toString()),
+                                 escape(code), escape(imageQuery));
     return page(title.isEmpty() ? QStringLiteral("Screen snap") : title, body);
 }

@@ -17,7 +17,7 @@ public:
     // Returns an empty array for a path the site does not know.
     QByteArray sitePage(const QString &page, const QString &query) const;
     QByteArray snapPage(const QString &code, const QJsonObject &fields, bool passwordNeeded,
-                        bool passwordWrong, const QString &imageQuery) const;
+        bool passwordWrong, const QString &imageQuery) const;
     QByteArray notFound() const;
 
     static QString escape(const QString &text);

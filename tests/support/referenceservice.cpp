@@ -17,13 +17,16 @@ namespace kwtest {
 
 QStringList ReferenceService::DemoLogins()
 {
-    return { "dana", "omar", "lena", "raj", "sofia", "kenji",
-             "amara", "pierre", "mia", "tomasz", "hana", "lucas" };
+    return { "dana", "omar", "lena", "raj", "sofia", "kenji", "amara", "pierre", "mia", "tomasz",
+        "hana", "lucas" };
 }
 
 ReferenceService::ReferenceService() = default;
 
-ReferenceService::~ReferenceService() { stop(); }
+ReferenceService::~ReferenceService()
+{
+    stop();
+}
 
 bool ReferenceService::start(const QString &seedFile, const QStringList &extraArgs)
 {
@@ -37,8 +40,8 @@ bool ReferenceService::start(const QString &seedFile, const QStringList &extraAr
         do
             m_xmppPort = FreePort();
         while (m_xmppPort == m_port);
-        QStringList args { "--data", dataDir(), "--port", QString::number(m_port),
-                           "--xmpp-port", QString::number(m_xmppPort), "--listen", "127.0.0.1" };
+        QStringList args { "--data", dataDir(), "--port", QString::number(m_port), "--xmpp-port",
+            QString::number(m_xmppPort), "--listen", "127.0.0.1" };
         if (!seedFile.isEmpty())
             args << "--seed" << seedFile;
         args << extraArgs;
@@ -50,16 +53,25 @@ bool ReferenceService::start(const QString &seedFile, const QStringList &extraAr
     return false;
 }
 
-void ReferenceService::stop() { m_process.stop(); }
+void ReferenceService::stop()
+{
+    m_process.stop();
+}
 
 QString ReferenceService::apiUrl() const
 {
     return QStringLiteral("https://127.0.0.1:%1").arg(m_port);
 }
 
-QString ReferenceService::dataDir() const { return QDir(m_dir.path()).filePath("service"); }
+QString ReferenceService::dataDir() const
+{
+    return QDir(m_dir.path()).filePath("service");
+}
 
-QString ReferenceService::caFile() const { return QDir(dataDir()).filePath("tls/ca.pem"); }
+QString ReferenceService::caFile() const
+{
+    return QDir(dataDir()).filePath("tls/ca.pem");
+}
 
 void ReferenceService::configureClient() const
 {
@@ -81,8 +93,7 @@ QSslConfiguration ReferenceService::sslConfiguration() const
 }
 
 QByteArray ReferenceService::request(const QByteArray &method, const QString &pathAndQuery,
-                                     const QByteArray &body, const QByteArray &contentType,
-                                     int *status)
+    const QByteArray &body, const QByteArray &contentType, int *status)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(apiUrl() + pathAndQuery));
@@ -97,11 +108,11 @@ QByteArray ReferenceService::request(const QByteArray &method, const QString &pa
     const QByteArray answer = reply->readAll();
     if (status)
         *status = reply->isFinished()
-                ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
-                : 0;
+            ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
+            : 0;
     if (reply->error() != QNetworkReply::NoError && reply->error() < 200)
         qWarning("reference service request %s failed: %s", qPrintable(pathAndQuery),
-                 qPrintable(reply->errorString()));
+            qPrintable(reply->errorString()));
     delete reply;
     return answer;
 }
@@ -111,8 +122,8 @@ QByteArray ReferenceService::get(const QString &pathAndQuery, int *status)
     return request("GET", pathAndQuery, QByteArray(), QByteArray(), status);
 }
 
-QByteArray ReferenceService::post(const QString &path, const QByteArray &body,
-                                  const QByteArray &contentType, int *status)
+QByteArray ReferenceService::post(
+    const QString &path, const QByteArray &body, const QByteArray &contentType, int *status)
 {
     return request("POST", path, body, contentType, status);
 }
@@ -121,8 +132,7 @@ bool ReferenceService::control(const QString &path, const QUrlQuery &form, int *
 {
     int code = 0;
     request("POST", QStringLiteral("/_control/") + path,
-            form.toString(QUrl::FullyEncoded).toLatin1(), "application/x-www-form-urlencoded",
-            &code);
+        form.toString(QUrl::FullyEncoded).toLatin1(), "application/x-www-form-urlencoded", &code);
     if (status)
         *status = code;
     return code == 200;
@@ -146,46 +156,49 @@ bool ReferenceService::injectFault(const Fault &fault)
     return control("fault", form);
 }
 
-bool ReferenceService::injectFault(const QString &path, int status, const QString &message,
-                                   int count)
+static ReferenceService::Fault faultOn(const QString &path, int count)
 {
-    Fault f;
+    ReferenceService::Fault f;
     f.path = path;
+    f.count = count;
+    return f;
+}
+
+bool ReferenceService::injectFault(
+    const QString &path, int status, const QString &message, int count)
+{
+    Fault f = faultOn(path, count);
     f.status = status;
     f.withMessage = !message.isEmpty();
     f.message = message;
-    f.count = count;
     return injectFault(f);
 }
 
 bool ReferenceService::injectMalformed(const QString &path, int count)
 {
-    Fault f;
-    f.path = path;
+    Fault f = faultOn(path, count);
     f.malformed = true;
-    f.count = count;
     return injectFault(f);
 }
 
 bool ReferenceService::injectDelay(const QString &path, int delayMs, int count)
 {
-    Fault f;
-    f.path = path;
+    Fault f = faultOn(path, count);
     f.delayMs = delayMs;
-    f.count = count;
     return injectFault(f);
 }
 
 bool ReferenceService::injectDrop(const QString &path, int count)
 {
-    Fault f;
-    f.path = path;
+    Fault f = faultOn(path, count);
     f.drop = true;
-    f.count = count;
     return injectFault(f);
 }
 
-bool ReferenceService::clearFaults() { return control("faults/clear", QUrlQuery()); }
+bool ReferenceService::clearFaults()
+{
+    return control("faults/clear", QUrlQuery());
+}
 
 static QString encoded(const QString &value)
 {
@@ -240,7 +253,10 @@ QList<QJsonObject> ReferenceService::journal(const QString &path) const
     return entries;
 }
 
-bool ReferenceService::clearJournal() { return control("journal/clear", QUrlQuery()); }
+bool ReferenceService::clearJournal()
+{
+    return control("journal/clear", QUrlQuery());
+}
 
 QJsonObject ReferenceService::state()
 {

@@ -61,6 +61,7 @@ public:
     QString caFile() const;
     QString dataDir() const;
     QByteArray output() { return m_process.output(); }
+    QProcess &process() { return m_process.process(); }
 
     // Points the client's "/service/..." settings at this service (through SettingsProvider).
     void configureClient() const;
@@ -69,7 +70,7 @@ public:
 
     bool injectFault(const Fault &fault);
     bool injectFault(const QString &path, int status, const QString &message = QString(),
-                     int count = 1); // a non-empty message is sent as "errors" answer
+        int count = 1); // a non-empty message is sent as "errors" answer
     bool injectMalformed(const QString &path, int count = 1);
     bool injectDelay(const QString &path, int delayMs, int count = 1);
     bool injectDrop(const QString &path, int count = 1);
@@ -95,12 +96,12 @@ public:
     // Plain HTTPS requests to the service (path with query), for tests and helpers.
     QByteArray get(const QString &pathAndQuery, int *status = nullptr);
     QByteArray post(const QString &path, const QByteArray &body, const QByteArray &contentType,
-                    int *status = nullptr);
+        int *status = nullptr);
 
 private:
     bool control(const QString &path, const QUrlQuery &form, int *status = nullptr);
     QByteArray request(const QByteArray &method, const QString &pathAndQuery,
-                       const QByteArray &body, const QByteArray &contentType, int *status);
+        const QByteArray &body, const QByteArray &contentType, int *status);
 
     QTemporaryDir m_dir;
     ChildProcess m_process;
