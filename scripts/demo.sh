@@ -5,17 +5,22 @@
 # and stops the service when the client exits.
 #   KW_BUILD_DIR   build folder (default: build)
 #   KW_DEMO_DIR    service data (default: $XDG_STATE_HOME/kestrelworkshop-demo)
+#   KW_DEMO_SKIP_BUILD=1  use the programs already built in KW_BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${KW_BUILD_DIR:-build}
 DEMO_DIR=${KW_DEMO_DIR:-${XDG_STATE_HOME:-$HOME/.local/state}/kestrelworkshop-demo}
 
-scripts/install-deps.sh
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target kestrelworkshop-service
 SERVICE="$BUILD_DIR/service/kestrelworkshop-service"
 CLIENT="$BUILD_DIR/src/app/kestrelworkshop-client"
-if ! cmake --build "$BUILD_DIR" -j"$(nproc)" --target kestrelworkshop-client || [ ! -x "$CLIENT" ]; then
+if [ "${KW_DEMO_SKIP_BUILD:-0}" != 1 ]; then
+    scripts/install-deps.sh
+    cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+    cmake --build "$BUILD_DIR" -j"$(nproc)" --target kestrelworkshop-service
+    cmake --build "$BUILD_DIR" -j"$(nproc)" --target kestrelworkshop-client || true
+fi
+if [ ! -x "$SERVICE" ]; then echo "demo: the service ($SERVICE) is not built" >&2; exit 1; fi
+if [ ! -x "$CLIENT" ]; then
     echo "demo: the client ($CLIENT) cannot be built yet; the service alone can be started with" >&2
     echo "      $SERVICE --data \"$DEMO_DIR/service\"" >&2
     exit 1
