@@ -1,0 +1,121 @@
+#include "childprocess.h"
+#include "privatexvfb.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+// The client program itself: first start, profile files, single instance.
+class TestClient : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    kwtest::PrivateXvfb m_xvfb;
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString root = m_home.path();
+        env.insert("XDG_CONFIG_HOME", root + "/config");
+        env.insert("XDG_DATA_HOME", root + "/data");
+        env.insert("XDG_CACHE_HOME", root + "/cache");
+        env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+        env.insert("HOME", root);
+        env.insert("DISPLAY", QString::fromLatin1(m_xvfb.display()));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        return env;
+    }
+
+    QString ConfigFile() const
+    {
+        return m_home.path() + "/config/kestrelworkshop/Kestrelworkshop Client.conf";
+    }
+
+    QString ActionLog() const
+    {
+        return m_home.path() + "/data/kestrelworkshop/Kestrelworkshop Client/Kestrelworkshop Client.log";
+    }
+
+    static QString Client() { return kwtest::BuiltProgram("src/app/kestrelworkshop-client"); }
+
+    // Presses Return in the newest window called `title` (the X server has no window manager).
+    bool PressReturnIn(const QString &title)
+    {
+        QProcess xdotool;
+        QProcessEnvironment env = Environment();
+        xdotool.setProcessEnvironment(env);
+        // The window is gone by the time the key is released, which xdotool reports as an error.
+        xdotool.start("xdotool", { "search", "--sync", "--onlyvisible", "--name", "^" + title + "$",
+                                   "windowfocus", "--sync", "key", "Return" });
+        return xdotool.waitForFinished(15000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_xvfb.start({ "-screen", "0", "1024x768x24" }))
+            QSKIP("no Xvfb");
+        for (const char *sub : { "config", "data", "cache", "runtime" })
+            QDir(m_home.path()).mkpath(sub);
+        QFile::setPermissions(m_home.path() + "/runtime",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner);
+    }
+
+    void firstStartThenSecondInstance()
+    {
+        kwtest::ChildProcess first;
+        QVERIFY(first.start(Client(), {}, 0, 15000, Environment()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ActionLog()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(QSettings(ConfigFile(), QSettings::IniFormat).contains("IS_FIRST_RUN"),
+                                 15000);
+
+        // The first start wrote every default.
+        QSettings written(ConfigFile(), QSettings::IniFormat);
+        QCOMPARE(written.value("IS_FIRST_RUN").toString(), QString("false"));
+        QCOMPARE(written.value("REMIND_MODE").toInt(), 4);
+        QCOMPARE(written.value("STOP_REMINDER_TIMEOUT").toInt(), 3);
+        QCOMPARE(written.value("appreance/GroupCursorBackground").toString(), QString("#323232"));
+        QCOMPARE(written.value("hotkeys/Snap3Display").toString(), QString());
+        QVERIFY(written.contains("logging/LogLocation"));
+
+        QFile log(ActionLog());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray firstLine = log.readLine();
+        static const QRegularExpression started(
+            "^\\[\\d\\d-\\d\\d-\\d{4}\\]\\[\\d\\d:\\d\\d:\\d\\d\\] - Action: Application started "
+            "Platform: Linux\\r\\n$");
+        QVERIFY2(started.match(QString::fromLatin1(firstLine)).hasMatch(), firstLine.constData());
+        QCOMPARE(log.readLine(), QByteArray("\r\n"));
+
+        // The sign-in dialog is up.
+        QProcess search;
+        search.setProcessEnvironment(Environment());
+        search.start("xdotool", { "search", "--sync", "--name", "^Login$" });
+        QVERIFY(search.waitForFinished(15000));
+        QCOMPARE(search.exitCode(), 0);
+
+        // A second copy shows its box and ends with -1; the first keeps running.
+        QProcess second;
+        second.setProcessEnvironment(Environment());
+        second.start(Client(), QStringList());
+        QVERIFY(second.waitForStarted());
+        QVERIFY(PressReturnIn("KestrelWorkshop Client"));
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitCode(), 255);
+        QVERIFY(first.isRunning());
+        QTest::qWait(300);
+        QVERIFY(first.isRunning());
+
+        QFile again(ActionLog());
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll().count("Application started"), 2);
+    }
+};
+
+KW_TEST_MAIN(TestClient)
+#include "tst_client.moc"
