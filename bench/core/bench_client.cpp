@@ -1,0 +1,193 @@
+// The signed-in, tracking client against the reference service on a 3840x2160 private X server:
+// CPU over a quiet minute, resident memory, and the longest GUI-thread stall around a capture
+// and its save.
+//
+//   bench_client [quiet-seconds]      (default 60; run from the build folder)
+
+#include "kwresources.h"
+#include "privatexvfb.h"
+#include "referenceservice.h"
+#include "rosterwindow.h"
+#include "settingsprovider.h"
+#include "tempxdg.h"
+#include "ui_rosterwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+double CpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long ResidentKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Measures the longest gap between turns of the event loop while it runs.
+class StallMeter : public QObject
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_at = m_last;
+            }
+            m_last = now;
+        });
+    }
+    void Start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start(1);
+    }
+    double LongestMs()
+    {
+        m_timer.stop();
+        return m_longest / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_at = 0;
+
+public:
+    double LongestAtMs() const { return m_at / 1e6; }
+};
+
+bool Wait(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return done();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int quietSeconds = argc > 1 ? atoi(argv[1]) : 60;
+    kwtest::PrivateXvfb xvfb;
+    if (!xvfb.start({ "-screen", "0", qEnvironmentVariable("KW_BENCH_SCREEN", "3840x2160x24") })) {
+        fprintf(stderr, "no Xvfb\n");
+        return 1;
+    }
+    qputenv("DISPLAY", xvfb.display());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_XCB_GL_INTEGRATION", "none"); // as the client's main() does
+    if (qEnvironmentVariableIsEmpty("KW_BUILD_DIR"))
+        qputenv("KW_BUILD_DIR", QDir::currentPath().toUtf8());
+    kwtest::TempXdg xdg;
+    QApplication app(argc, argv);
+    app.setApplicationName("Kestrelworkshop Client");
+    app.setOrganizationName("kestrelworkshop");
+    app.setQuitOnLastWindowClosed(false);
+    KwInitResources();
+
+    kwtest::ReferenceService service;
+    if (!service.start()) {
+        fprintf(stderr, "the reference service did not start (run from the build folder)\n");
+        return 1;
+    }
+    SettingsProvider::Instance()->GetSettings();
+    service.configureClient();
+    SettingsProvider::Instance()->SetValue("POPUP_TIMEOUT", 1);
+
+    printf("resident memory at start: %.1f MB\n", ResidentKb() / 1024.0);
+    RosterWindow window;
+    window.ShowSignIn();
+    QTest::qWait(500);
+    printf("resident memory signed out: %.1f MB\n", ResidentKb() / 1024.0);
+    AuthDialog &auth = window.Misc().authDialog;
+    auth.findChild<QLineEdit *>("txtLoginName")->setText("dana");
+    auth.findChild<QLineEdit *>("txtLoginPassword")->setText("dana-pass");
+    auth.on_btnLogIn_clicked();
+    Ui::RosterWindow *ui = window.Form();
+    if (!Wait([&] { return ui->btnTimeControl->isEnabled() && ui->lstRoster->count() > 0; }, 20000)) {
+        fprintf(stderr, "sign-in failed\n");
+        return 1;
+    }
+    window.on_btnTimeControl_released();
+    window.SetMemo("Benchmark", 0);
+    window.Misc().memoDialog.hide();
+    QTest::qWait(2000); // pictures and the first answers settle
+
+    const double cpuBefore = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    {
+        // A plain event loop: the waiting itself costs nothing.
+        QEventLoop loop;
+        QTimer::singleShot(quietSeconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const double cpu = CpuSeconds() - cpuBefore;
+    const double seconds = wall.elapsed() / 1000.0;
+    printf("quiet tracking: %.3f s CPU over %.1f s = %.3f%% of one core\n", cpu, seconds,
+           100.0 * cpu / seconds);
+    printf("resident memory: %.1f MB\n", ResidentKb() / 1024.0);
+
+    // A capture of the 3840x2160 desktop and its save (PNG encoding, upload).
+    StallMeter meter;
+    QSignalSpy ready(&window, &RosterWindow::CaptureReady);
+    QSignalSpy saved(&window, &RosterWindow::ScreenshotSaved);
+    for (int round = 0; round < 3; ++round) {
+        ready.clear();
+        saved.clear();
+        meter.Start();
+        QElapsedTimer total;
+        total.start();
+        window.GetScreenshot();
+        if (!Wait([&] { return ready.count() > 0; }, 20000)) {
+            fprintf(stderr, "no capture\n");
+            return 1;
+        }
+        const qint64 captured = total.elapsed();
+        window.Popup().hide(); // closing the popup saves the capture
+        if (!Wait([&] { return saved.count() > 0; }, 30000)) {
+            fprintf(stderr, "no save\n");
+            return 1;
+        }
+        const double longest = meter.LongestMs();
+        printf("capture + save %d: picture after %lld ms, saved after %lld ms, longest GUI stall "
+               "%.1f ms (from %.0f ms)\n",
+               round + 1, static_cast<long long>(captured), static_cast<long long>(total.elapsed()),
+               longest, meter.LongestAtMs());
+    }
+    printf("resident memory after captures: %.1f MB\n", ResidentKb() / 1024.0);
+    return 0;
+}
