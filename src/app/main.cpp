@@ -8,6 +8,10 @@
 
 int main(int argc, char *argv[])
 {
+    // The client draws nothing with OpenGL; without this the X11 back end loads the GL driver
+    // stack (tens of megabytes resident) for nothing.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     const QString id = QStringLiteral("Kestrelworkshop Client");

@@ -273,7 +273,11 @@ void RosterWindow::closeEvent(QCloseEvent *event)
     const QRect client = geometry();
     SettingsProvider::Instance()->SaveWindowGeometry(
         QRect(frame.left(), frame.top(), client.width(), client.height()));
-    hide();
+    // Without a tray nothing could bring a hidden window back: keep it in the task bar.
+    if (isSignedIn && !QSystemTrayIcon::isSystemTrayAvailable())
+        showMinimized();
+    else
+        hide();
     m_actionLog.Write("Window is hidden");
     event->ignore();
 }
@@ -1199,7 +1203,10 @@ void RosterWindow::OnStopTimerReminder()
 
 void RosterWindow::StateChecker()
 {
-    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
+    // Runs four times a second: the one setting it needs is read only when it matters.
+    auto stopWhileLocked = [] {
+        return SettingsProvider::Instance()->Value("STOP_WHILE_COMPUTER_IS_LOCKED", false).toBool();
+    };
     const qint64 idle = m_desktopState ? m_desktopState->IdleMs() : -1;
     if (idle >= 0 && idle < Intervals::IdleLimit) {
         if (idle < 999 && isIdle) {
@@ -1218,13 +1225,12 @@ void RosterWindow::StateChecker()
         isIdle = true;
     }
 
-    if (m_desktopState && m_desktopState->IsLocked() && isTracking
-        && settings.stopWhileComputerIsLocked) {
+    if (isTracking && m_desktopState && m_desktopState->IsLocked() && stopWhileLocked()) {
         StopTrackingTime();
         m_actionLog.Write(116);
     }
-    if (m_desktopState && m_desktopState->IsScreenSaverRunning() && isTracking
-        && settings.stopWhileComputerIsLocked) {
+    if (isTracking && m_desktopState && m_desktopState->IsScreenSaverRunning()
+        && stopWhileLocked()) {
         m_actionLog.Write(118);
         StopTrackingTime();
     }
@@ -1343,17 +1349,12 @@ void RosterWindow::SaveScreenshot()
     ResetWorkingTime();
     // The PNG is encoded off the GUI thread; the save goes on when it is ready.
     const QImage image = m_misc.screenshotInfo.picture.toImage();
-    if (m_encoding)
-        m_encoding->waitForFinished();
     auto *watcher = new QFutureWatcher<QByteArray>(this);
-    m_encoding = watcher;
     m_saving = true;
     const SCREENSHOT_INFO record = m_misc.screenshotInfo;
     connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, record] {
         SCREENSHOT_INFO saved = record;
         saved.pngBytes = watcher->result();
-        if (m_encoding == watcher)
-            m_encoding = nullptr;
         watcher->deleteLater();
         m_misc.screenshotInfo.pngBytes = saved.pngBytes;
         m_uploadRecord = saved;

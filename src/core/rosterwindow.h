@@ -22,7 +22,6 @@
 class DesktopCapture;
 class DesktopState;
 class QListWidgetItem;
-class QFutureWatcherBase;
 
 namespace Ui {
 class RosterWindow;
@@ -208,7 +207,6 @@ private:
 
     std::unique_ptr<DesktopState> m_desktopState;
     std::unique_ptr<DesktopCapture> m_desktopCapture;
-    QFutureWatcherBase *m_encoding = nullptr;
     bool m_saving = false;
     bool m_uploadInFlight = false;
     int m_grabsPending = 0;
