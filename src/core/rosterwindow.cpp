@@ -130,6 +130,8 @@ RosterWindow::RosterWindow(QWidget *parent)
         connect(api, &RestAPI::NetworkManagerLogSignal, this, &RosterWindow::ApiLog);
     }
 
+    connect(&m_offlineStorage, &OfflineStorage::NetworkManagerLogSignal, this,
+            &RosterWindow::ApiLog);
     connect(&m_misc.authDialog, &AuthDialog::OnAuthComplete, this, &RosterWindow::OnAuthCompete);
     connect(&m_misc.exitConfirm, &ExitConfirm::ExitConfirm_Signal, this, &RosterWindow::ExitApp);
     connect(&m_misc.exitConfirm, &ExitConfirm::ExitCanceled_Signal, this,
@@ -1372,9 +1374,13 @@ void RosterWindow::StoreCapture(const SCREENSHOT_INFO &record)
         cacheStatusText = tr("Cache is full");
     } else {
         m_actionLog.Write("Work with cache");
-        m_offlineStorage.AddItem(record);
-        m_actionLog.Write("Work with cache - ok");
-        cacheStatusText = tr("Writing to cache...");
+        if (m_offlineStorage.AddItem(record)) {
+            m_actionLog.Write("Work with cache - ok");
+            cacheStatusText = tr("Writing to cache...");
+        } else {
+            m_actionLog.Write("Work with cache was failed");
+            cacheStatusText = tr("Cache can not be written");
+        }
     }
     if (myStatus != RosterManager::STATUS_CACHED)
         savedStatus = myStatus;
@@ -1396,8 +1402,10 @@ void RosterWindow::FinishSave(const QByteArray &png)
             return;
         }
         m_actionLog.Write("Some screens in cache");
-        m_offlineStorage.AddItem(info);
-        m_actionLog.Write("Current show was added to cache");
+        if (m_offlineStorage.AddItem(info))
+            m_actionLog.Write("Current show was added to cache");
+        else
+            m_actionLog.Write("Work with cache was failed");
         if (!m_offlineStorage.IsUploading()) {
             m_actionLog.Write("Try to upload");
             m_offlineStorage.SetUserInfo(m_rosterApi.GetSecurityUserInfo());

@@ -88,7 +88,13 @@ private slots:
         auto desktop = std::make_unique<FakeDesktopState>();
         m_desktop = desktop.get();
         w().SetDesktopState(std::move(desktop));
-        w().SetDesktopCapture(std::make_unique<FakeDesktopCapture>());
+        auto capture = std::make_unique<FakeDesktopCapture>();
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        capture->SetDesktop(picture);
+        w().SetDesktopCapture(std::move(capture));
+        w().Storage().Clear();
+        NetworkChecker::SetOnlineTest([] { return true; });
     }
 
     void cleanup()
@@ -104,33 +110,6 @@ private slots:
         static const QRegularExpression first(
             "^\\[\\d\\d-\\d\\d-\\d{4}\\]\\[\\d\\d:\\d\\d:\\d\\d\\] - Action: Application started");
         QVERIFY(first.match(LogText()).hasMatch());
-    }
-
-    void exitWithoutConfirmation()
-    {
-        Set("CONFIRM_AT_EXIT", false);
-        w().ExitApp();
-        QCOMPARE(LogText().count("Application quit"), 1);
-        QVERIFY(w().Misc().exitConfirm.isHidden());
-    }
-
-    void exitConfirmCancelThenExit()
-    {
-        w().ExitApp();
-        QVERIFY(w().Misc().exitConfirm.isVisible());
-        QCOMPARE(LogText().count("Application quit"), 0);
-        QVERIFY(LogText().contains("Show exit confirm - ok"));
-
-        // Cancel: the next exit asks again.
-        emit w().Misc().exitConfirm.ExitCanceled_Signal();
-        w().Misc().exitConfirm.hide();
-        w().ExitApp();
-        QVERIFY(w().Misc().exitConfirm.isVisible());
-        QCOMPARE(LogText().count("Application quit"), 0);
-
-        // Confirm: quits once.
-        emit w().Misc().exitConfirm.ExitConfirm_Signal();
-        QCOMPARE(LogText().count("Application quit"), 1);
     }
 
     void closeHidesAndStoresGeometry()
@@ -418,6 +397,101 @@ private slots:
         QVERIFY(!tray.Entry(TrayIcon::EntryAvailable)->isChecked());
     }
 
+    // One capture, from the screenshot timer to the end of its save.
+    bool CaptureAndSave()
+    {
+        QSignalSpy ready(&w(), &RosterWindow::CaptureReady);
+        QSignalSpy saved(&w(), &RosterWindow::ScreenshotSaved);
+        w().GetScreenshot();
+        if (!ready.wait(5000)) {
+            qWarning("no capture");
+            return false;
+        }
+        w().SaveScreenshot();
+        if (!saved.wait(5000)) {
+            qWarning("not saved");
+            return false;
+        }
+        return true;
+    }
+
+    void captureGoesToTheStoreWithoutNetwork()
+    {
+        SignIn();
+        StartWithMemo("Offline work");
+        NetworkChecker::SetOnlineTest([] { return false; });
+        QVERIFY(CaptureAndSave());
+        QCOMPARE(w().Storage().GetItemsCount(), 1);
+        const QList<OfflineStorage::ITEM> items = w().Storage().ReadItems();
+        QCOMPARE(items.first().info.memo, QString("Offline work"));
+        QCOMPARE(items.first().info.teamRoomId, 7);
+        QCOMPARE(w().MyStatus(), RosterManager::STATUS_CACHED);
+        QCOMPARE(w().CacheStatusText(), QString("Writing to cache..."));
+        QVERIFY(w().Misc().trayIcon.toolTip().contains("Writing to cache..."));
+    }
+
+    void fullStoreDropsTheCapture()
+    {
+        SignIn();
+        StartWithMemo();
+        NetworkChecker::SetOnlineTest([] { return false; });
+        for (int i = 0; i < OfflineStorage::MaxItems; ++i)
+            QVERIFY(CaptureAndSave());
+        QCOMPARE(w().Storage().GetItemsCount(), 12);
+        QVERIFY(CaptureAndSave());
+        QCOMPARE(w().Storage().GetItemsCount(), 12);
+        QCOMPARE(w().CacheStatusText(), QString("Cache is full"));
+    }
+
+    void noMemoNothingSaved()
+    {
+        SignIn();
+        w().on_btnTimeControl_released();
+        NetworkChecker::SetOnlineTest([] { return false; });
+        QSignalSpy saved(&w(), &RosterWindow::ScreenshotSaved);
+        QSignalSpy ready(&w(), &RosterWindow::CaptureReady);
+        w().GetScreenshot();
+        QVERIFY(ready.wait(5000));
+        w().SaveScreenshot();
+        QVERIFY(!saved.wait(300));
+        QCOMPARE(w().Storage().GetItemsCount(), 0);
+    }
+
+    void failedDirectUploadIsStored()
+    {
+        // The service cannot be reached: the direct upload fails and the capture is kept.
+        SignIn();
+        StartWithMemo("Kept");
+        QVERIFY(CaptureAndSave());
+        QSignalSpy stored(&w(), &RosterWindow::ScreenshotSaved);
+        QTRY_COMPARE_WITH_TIMEOUT(w().Storage().GetItemsCount(), 1, 15000);
+        QCOMPARE(w().Storage().ReadItems().first().info.memo, QString("Kept"));
+    }
+
+    void lastSnapshotText()
+    {
+        SCREENSHOT_INFO info;
+        info.time = QTime(9, 7, 3);
+        info.activeWindowTitle = "Editor";
+        info.keyboardTotal = 12;
+        info.mouseTotal = 5;
+        CAPTURE_SAMPLE a;
+        a.time = QTime(9, 5, 0);
+        a.keyboardCount = 10;
+        a.mouseCount = 1;
+        CAPTURE_SAMPLE b;
+        b.time = QTime(9, 6, 0);
+        b.keyboardCount = 2;
+        b.mouseCount = 4;
+        info.samples = { a, b };
+        QCOMPARE(LastSnapshot::BuildText(info, "Alpha", "ann"),
+                 QString("Time: 09:07:03\r\n\r\n\r\nCompany: Alpha\r\nUser: ann\r\n"
+                         "Active window title: Editor\r\n"
+                         "Totals: 12 kbd event(s), 5 mouse event(s))\r\n\r\n"
+                         "09:05:00 - 10 kbd event(s), 1 mouse event(s)\r\n\r\n"
+                         "09:06:00 - 2 kbd event(s), 4 mouse event(s)\r\n\r\n"));
+    }
+
     void hotKeysIgnoredWhileSignedOut()
     {
         LoadTeams();
@@ -428,6 +502,34 @@ private slots:
         QVERIFY(w().IsTracking());
         w().ShortcutActivated(3);
         QVERIFY(!w().IsTracking());
+    }
+
+    // Last: quitting the application object ends every event loop that starts afterwards.
+    void exitWithoutConfirmation()
+    {
+        Set("CONFIRM_AT_EXIT", false);
+        w().ExitApp();
+        QCOMPARE(LogText().count("Application quit"), 1);
+        QVERIFY(w().Misc().exitConfirm.isHidden());
+    }
+
+    void exitConfirmCancelThenExit()
+    {
+        w().ExitApp();
+        QVERIFY(w().Misc().exitConfirm.isVisible());
+        QCOMPARE(LogText().count("Application quit"), 0);
+        QVERIFY(LogText().contains("Show exit confirm - ok"));
+
+        // Cancel: the next exit asks again.
+        emit w().Misc().exitConfirm.ExitCanceled_Signal();
+        w().Misc().exitConfirm.hide();
+        w().ExitApp();
+        QVERIFY(w().Misc().exitConfirm.isVisible());
+        QCOMPARE(LogText().count("Application quit"), 0);
+
+        // Confirm: quits once.
+        emit w().Misc().exitConfirm.ExitConfirm_Signal();
+        QCOMPARE(LogText().count("Application quit"), 1);
     }
 };
 
