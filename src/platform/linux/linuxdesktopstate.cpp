@@ -105,7 +105,7 @@ QString LinuxDesktopState::ForegroundWindowTitle()
 }
 
 // The text of a window property; nothing when it is missing (or, with `utf8Only`, not
-// UTF8_STRING as the window manager specification wants it).
+// UTF8_STRING as EWMH (the window manager hints) wants it).
 std::optional<QString> LinuxDesktopState::WindowText(
     unsigned long window, unsigned long property, bool utf8Only)
 {
