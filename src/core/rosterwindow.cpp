@@ -66,8 +66,12 @@ RosterWindow::RosterWindow(QWidget *parent)
     m_actionLog.Write(99);
 
     ui->menuBar->hide();
-    // Chat comes with its own component; until then the entry is shown disabled.
+    // Chat, preferences and the snap editor come with their own components; until then their
+    // entries are shown disabled.
     m_rosterMenu.addAction(tr("Start  conversation"))->setEnabled(false);
+    ui->actionPreferences->setEnabled(false);
+    ui->actionSnap_the_whole_desktop->setEnabled(false);
+    ui->actionSnap_1_display->setEnabled(false);
     m_rosterMenu.addAction(tr("Work diary..."), this, &RosterWindow::onWorkDiary);
     m_userStatusMenu.addMenu(ui->menuChat_status);
     m_userStatusMenu.addAction(ui->actionMemo);

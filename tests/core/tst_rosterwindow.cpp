@@ -7,6 +7,9 @@
 #include "ui_rosterwindow.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QSignalSpy>
 
 // The main window's rules with a fake desktop and no service (every request fails at once).
@@ -121,6 +124,30 @@ private slots:
         const SettingsProvider::SETTINGS s = SettingsProvider::Instance()->GetSettings();
         QCOMPARE(s.windowGeometry.size(), QSize(700, 640));
         QVERIFY(LogText().contains("Window is hidden"));
+    }
+
+    void signInDialogKeys()
+    {
+        AuthDialog &auth = w().Misc().authDialog;
+        w().ShowSignIn();
+        QVERIFY(auth.isVisible());
+        QLineEdit *login = auth.findChild<QLineEdit *>("txtLoginName");
+        QTest::keyClick(login, Qt::Key_Escape);
+        QTest::keyClick(&auth, Qt::Key_Escape);
+        QVERIFY(auth.isVisible());
+        // Return with an empty password asks for it and sends nothing.
+        login->setText("ann");
+        auth.findChild<QLineEdit *>("txtLoginPassword")->clear();
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        QTest::keyClick(login, Qt::Key_Return);
+        QCOMPARE(shown, QString("Please check your user name and password"));
+        QVERIFY(login->isEnabled());
     }
 
     void versionCheck_data()
