@@ -750,6 +750,9 @@ void RestAPI::HandleErrorReply(ApiState state, QNetworkReply *reply, const QStri
             Log("Set is group loaded - ok. Send query for next item");
             SendQueryForNextTeam(m_currentTeamId);
             Log("Send query for next item - ok");
+        } else if (state == ScreenshotUpload || state == ScreensnapUpload) {
+            // A refused upload is a failed one: its owner keeps the capture or reports it.
+            emit ApiDataError(state, 0);
         }
     } else {
         if (reply->error() == QNetworkReply::SslHandshakeFailedError)

@@ -17,9 +17,6 @@ Q_LOGGING_CATEGORY(lcStorage, "kw.storage")
 
 namespace {
 
-// The last line the API client logs for a failed reply.
-const char ReplyEndLine[] = "Reply delete  - ok.Exit";
-
 constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions PrivateFolder
     = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -285,14 +282,6 @@ void OfflineStorage::ApiDataError(RestAPI::ApiState CurrentState, QVariant arg)
 void OfflineStorage::OnApiLog(QString text)
 {
     emit NetworkManagerLogSignal(text);
-    // The end of a reply that brought no answer (the client reports nothing for a refused
-    // upload, HTTP 403 or 405): the capture counts as failed, so the pass goes on.
-    if (text == QLatin1String(ReplyEndLine) && m_uploading && m_currentIndex >= 0) {
-        qCDebug(lcStorage) << "OfflineStorage::Upload - refused";
-        m_failed.insert(m_currentIndex);
-        m_currentIndex = -1;
-        ContinuePass();
-    }
 }
 
 void OfflineStorage::ContinuePass()

@@ -286,10 +286,13 @@ private slots:
         QTest::addColumn<bool>("snap");
         QTest::addColumn<int>("team");
         QTest::addColumn<QString>("event");
-        QTest::newRow("diary accepted") << false << 10 << "ok 29";
-        QTest::newRow("diary, Success 0") << false << 999 << "error 29";
-        QTest::newRow("snap accepted") << true << 10 << "ok 30";
-        QTest::newRow("snap, Success 0") << true << 999 << "error 30";
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("diary accepted") << false << 10 << "ok 29" << 0;
+        QTest::newRow("diary, Success 0") << false << 999 << "error 29" << 0;
+        QTest::newRow("diary refused 403") << false << 10 << "error 29" << 403;
+        QTest::newRow("snap accepted") << true << 10 << "ok 30" << 0;
+        QTest::newRow("snap, Success 0") << true << 999 << "error 30" << 0;
+        QTest::newRow("snap refused 405") << true << 10 << "error 30" << 405;
     }
 
     void uploads()
@@ -297,7 +300,11 @@ private slots:
         QFETCH(bool, snap);
         QFETCH(int, team);
         QFETCH(QString, event);
+        QFETCH(int, refusal);
         QVERIFY(signIn());
+        if (refusal)
+            QVERIFY(m_service.injectFault(snap ? "/kwd/screensnaps/:var" : "/kwd/diaries/:var",
+                                          refusal, "Refused"));
         if (snap)
             m_api->UploadScreensnap("Snap & co", " ", 0, 0, "box", Png(), team, "A = B", 1, "");
         else
