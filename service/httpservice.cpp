@@ -44,6 +44,12 @@ std::string bytes(const QByteArray &b)
     return std::string(b.constData(), size_t(b.size()));
 }
 
+// A value the client sent in a form body or query: percent-encoded Latin-1 bytes.
+QString clientParam(const httplib::Request &req, const char *name)
+{
+    return req.has_param(name) ? latin1(req.get_param_value(name)) : QString();
+}
+
 QString param(const httplib::Request &req, const char *name)
 {
     return req.has_param(name) ? str(req.get_param_value(name)) : QString();
@@ -444,7 +450,7 @@ void HttpService::handleApi(const httplib::Request &req, httplib::Response &res)
         setXml(res, AnswerXml::errors(QStringLiteral("Unknown request")), 404);
         return;
     }
-    const auto me = m_state.memberForKey(param(req, "Hash_Key"));
+    const auto me = m_state.memberForKey(clientParam(req, "Hash_Key"));
     if (!me) {
         setXml(res, AnswerXml::errors(QStringLiteral("Invalid or expired hash key")));
         return;
@@ -482,7 +488,7 @@ void HttpService::handleApi(const httplib::Request &req, httplib::Response &res)
         }
         setXml(res, xml.toBytes());
     } else if (endpoint == QLatin1String("/kwd/online/")) {
-        if (!m_state.setChatStatus(me->id, param(req, "User_ChatStatus"))) {
+        if (!m_state.setChatStatus(me->id, clientParam(req, "User_ChatStatus"))) {
             setXml(res, AnswerXml::errors(QStringLiteral("Unknown chat status")));
             return;
         }
@@ -509,7 +515,7 @@ void HttpService::handleApi(const httplib::Request &req, httplib::Response &res)
 
 void HttpService::handleLogin(const httplib::Request &req, httplib::Response &res)
 {
-    const QString login = param(req, "login");
+    const QString login = clientParam(req, "login");
     const QString digest = param(req, "password");
     ServiceState::Member m;
     const auto key
