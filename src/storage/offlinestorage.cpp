@@ -1,5 +1,6 @@
 #include "offlinestorage.h"
 
+#include "filesync.h"
 #include "storeformat.h"
 
 #include <QDateTime>
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcStorage, "kw.storage")
 
@@ -124,11 +124,11 @@ bool OfflineStorage::AppendRecord(QFile &file, const SCREENSHOT_INFO &record)
     const QByteArray head = StoreFormat::EncodeRecordHead(record);
     ok = ok && file.seek(end) && file.write(head) == head.size()
         && file.write(record.pngBytes.constData(), pngSize) == pngSize && file.flush()
-        && SyncToDisk(file);
+        && FileSync::ToDisk(file);
     // The count goes last: until it is on disk the record does not exist for a reader.
     ok = ok && file.seek(StoreFormat::HeaderSize)
         && file.write(StoreFormat::CountField(count + 1)) == m_countWidth && file.flush()
-        && SyncToDisk(file);
+        && FileSync::ToDisk(file);
     if (!ok) {
         qCWarning(lcStorage) << "cannot write to the store" << m_path << file.errorString();
         if (scan.headerValid)
@@ -362,10 +362,6 @@ void OfflineStorage::EndPass(bool remaining)
     emit UploadFinished(remaining);
 }
 
-bool OfflineStorage::SyncToDisk(QFile &file)
-{
-    return ::fsync(file.handle()) == 0;
-}
 
 void OfflineStorage::MakePrivate(QFile &file)
 {

@@ -70,7 +70,6 @@ private:
     bool RemoveRecord(int index);
     void KeepDamagedCopy(const QString &reason);
     void EndPass(bool remaining);
-    static bool SyncToDisk(QFile &file);
     static void MakePrivate(QFile &file);
 
     bool m_uploading = false;
