@@ -522,13 +522,29 @@ private slots:
         }
     }
 
-    void refusalOfOtherStatesIsSilent()
+    // A refused upload is a failed upload; refusals of the notices stay silent.
+    void refusals_data()
     {
-        m_answers["/kwd/diaries/:var"] = Xml("<message>no</message>", 403);
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("diary 403") << "/kwd/diaries/:var" << 403 << QStringList { "error 29" };
+        QTest::newRow("diary 405") << "/kwd/diaries/:var" << 405 << QStringList { "error 29" };
+        QTest::newRow("work notice 403") << "/kwd/work/:var" << 403 << QStringList();
+    }
+    void refusals()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QStringList, events);
+        m_answers[path.toLatin1()] = Xml("<message>no</message>", status);
         signIn();
-        m_api->UploadScreenshot("t", "w", 1, 2, "m", Png(2), 5, QTime(1, 2, 3));
+        if (path.contains("diaries"))
+            m_api->UploadScreenshot("t", "w", 1, 2, "m", Png(2), 5, QTime(1, 2, 3));
+        else
+            m_api->StartWork(QTime(1, 2, 3), 5);
         QVERIFY(QTest::qWaitFor([&] { return m_log.contains("Reply delete  - ok.Exit"); }, 5000));
-        QVERIFY(m_rec->events.isEmpty());
+        QCOMPARE(m_rec->events, events);
     }
 
     void ownAvatar()

@@ -5,6 +5,7 @@
 #include "listwidgetmanager.h"
 #include "rosterdelegate.h"
 #include "rostersample.h"
+#include "privatexvfb.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -91,5 +92,5 @@ void TestRosterScreens::screenshots()
     QCOMPARE(image.pixelColor(firstRow), grouped ? QColor(0x32, 0x32, 0x32) : QColor(Qt::white));
 }
 
-KW_TEST_MAIN(TestRosterScreens)
+KW_TEST_MAIN_PRIVATE_X(TestRosterScreens, "-screen", "0", "1280x1024x24")
 #include "tst_rosterscreens.moc"
