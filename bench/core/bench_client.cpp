@@ -137,7 +137,8 @@ int main(int argc, char *argv[])
     auth.findChild<QLineEdit *>("txtLoginPassword")->setText("dana-pass");
     auth.on_btnLogIn_clicked();
     Ui::RosterWindow *ui = window.Form();
-    if (!Wait([&] { return ui->btnTimeControl->isEnabled() && ui->lstRoster->count() > 0; }, 20000)) {
+    if (!Wait(
+            [&] { return ui->btnTimeControl->isEnabled() && ui->lstRoster->count() > 0; }, 20000)) {
         fprintf(stderr, "sign-in failed\n");
         return 1;
     }
@@ -158,7 +159,7 @@ int main(int argc, char *argv[])
     const double cpu = CpuSeconds() - cpuBefore;
     const double seconds = wall.elapsed() / 1000.0;
     printf("quiet tracking: %.3f s CPU over %.1f s = %.3f%% of one core\n", cpu, seconds,
-           100.0 * cpu / seconds);
+        100.0 * cpu / seconds);
     printf("resident memory: %.1f MB\n", ResidentKb() / 1024.0);
 
     // A capture of the 3840x2160 desktop and its save (PNG encoding, upload).
@@ -185,8 +186,8 @@ int main(int argc, char *argv[])
         const double longest = meter.LongestMs();
         printf("capture + save %d: picture after %lld ms, saved after %lld ms, longest GUI stall "
                "%.1f ms (from %.0f ms)\n",
-               round + 1, static_cast<long long>(captured), static_cast<long long>(total.elapsed()),
-               longest, meter.LongestAtMs());
+            round + 1, static_cast<long long>(captured), static_cast<long long>(total.elapsed()),
+            longest, meter.LongestAtMs());
     }
     printf("resident memory after captures: %.1f MB\n", ResidentKb() / 1024.0);
     return 0;

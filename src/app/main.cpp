@@ -3,6 +3,7 @@
 #include "singleinstance.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSslSocket>
 
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     const QString id = QStringLiteral("Kestrelworkshop Client");
     QApplication app(argc, argv);
     KwInitResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/title/icon.png")));
     QCoreApplication::setApplicationName(id);
     QCoreApplication::setOrganizationName(QStringLiteral("kestrelworkshop"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -25,7 +27,7 @@ int main(int argc, char *argv[])
 
     if (!QSslSocket::supportsSsl()) {
         QMessageBox::critical(nullptr, QStringLiteral("KestrelWorkshop Client"),
-                              QStringLiteral("Can not find OpenSsl library!"), QMessageBox::Ok);
+            QStringLiteral("Can not find OpenSsl library!"), QMessageBox::Ok);
         return -2;
     }
 
@@ -35,8 +37,7 @@ int main(int argc, char *argv[])
         RosterWindow window;
         if (instance.IsRunning()) {
             QMessageBox::information(nullptr, QStringLiteral("KestrelWorkshop Client"),
-                                     QStringLiteral("Kestrelworkshop Client already running!"),
-                                     QMessageBox::Ok);
+                QStringLiteral("Kestrelworkshop Client already running!"), QMessageBox::Ok);
             return -1;
         }
         window.ShowSignIn();

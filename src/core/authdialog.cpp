@@ -14,16 +14,18 @@
 #include <QUrl>
 
 AuthDialog::AuthDialog(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::AuthDialog>()), m_api(QString(), QString())
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::AuthDialog>())
+    , m_api(QString(), QString())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+        | Qt::MSWindowsFixedSizeDialogHint);
     connect(&m_api, &RestAPI::ApiDataError, this, &AuthDialog::ApiDataError);
     connect(&m_api, &RestAPI::ApiDataOk, this, &AuthDialog::ApiDataOk);
     connect(&m_api, &RestAPI::NetworkManagerLogSignal, this, &AuthDialog::ApiLog);
     const QList<QWidget *> filtered { ui->txtLoginName, ui->txtLoginPassword, ui->btnLogIn,
-                                      ui->lblRegister, ui->lblAboutUs };
+        ui->lblRegister, ui->lblAboutUs };
     for (QWidget *w : filtered)
         w->installEventFilter(this);
 }
@@ -40,8 +42,8 @@ void AuthDialog::EnableInput(bool enable)
 void AuthDialog::on_btnLogIn_clicked()
 {
     if (ui->txtLoginName->text().isEmpty() || ui->txtLoginPassword->text().isEmpty()) {
-        QMessageBox::information(this, QString(), tr("Please check your user name and password"),
-                                 QMessageBox::Ok);
+        QMessageBox::information(
+            this, QString(), tr("Please check your user name and password"), QMessageBox::Ok);
         return;
     }
     EnableInput(false);
@@ -51,18 +53,25 @@ void AuthDialog::on_btnLogIn_clicked()
 
 void AuthDialog::OpenLink(const QString &link)
 {
-    QDesktopServices::openUrl(QUrl(SettingsProvider::Instance()->GetServiceSettings().webUrl + link));
+    QDesktopServices::openUrl(
+        QUrl(SettingsProvider::Instance()->GetServiceSettings().webUrl + link));
 }
 
-void AuthDialog::on_lblAboutUs_linkActivated(const QString &link) { OpenLink(link); }
-void AuthDialog::on_lblRegister_linkActivated(const QString &link) { OpenLink(link); }
+void AuthDialog::on_lblAboutUs_linkActivated(const QString &link)
+{
+    OpenLink(link);
+}
+void AuthDialog::on_lblRegister_linkActivated(const QString &link)
+{
+    OpenLink(link);
+}
 
 void AuthDialog::ApiDataOk(RestAPI::ApiState state, QVariant)
 {
     if (state != RestAPI::LoginState)
         return;
-    SettingsProvider::Instance()->SaveCredentials(ui->txtLoginName->text(),
-                                                  ui->txtLoginPassword->text());
+    SettingsProvider::Instance()->SaveCredentials(
+        ui->txtLoginName->text(), ui->txtLoginPassword->text());
     hide();
     EnableInput(true);
     const RestAPI::SecurityUserInfo info = m_api.GetSecurityUserInfo();
@@ -75,8 +84,8 @@ void AuthDialog::ApiDataError(RestAPI::ApiState state, QVariant arg)
         EnableInput(true);
         if (isHidden())
             show();
-        QMessageBox::critical(this, QString(), tr("Network is not accessible now!"),
-                              QMessageBox::Ok);
+        QMessageBox::critical(
+            this, QString(), tr("Network is not accessible now!"), QMessageBox::Ok);
         return;
     }
     if (state == RestAPI::LoginState) {
@@ -95,7 +104,10 @@ void AuthDialog::ApiDataError(RestAPI::ApiState state, QVariant arg)
         show();
 }
 
-void AuthDialog::ApiLog(QString text) { ApiLogWriter::Write(text); }
+void AuthDialog::ApiLog(QString text)
+{
+    ApiLogWriter::Write(text);
+}
 
 void AuthDialog::showEvent(QShowEvent *event)
 {
@@ -110,8 +122,8 @@ void AuthDialog::showEvent(QShowEvent *event)
     const int x = ui->lblRegister->x();
     ui->lblRegister->move(x, ui->btnLogIn->geometry().bottom() + 1 + 30);
     ui->lblAboutUs->move(x, ui->lblRegister->geometry().bottom() + 1 + 16);
-    ui->lblLoginWindowComment->move(ui->lblLoginWindowComment->x(),
-                                    ui->lblAboutUs->geometry().bottom() + 1 + 16);
+    ui->lblLoginWindowComment->move(
+        ui->lblLoginWindowComment->x(), ui->lblAboutUs->geometry().bottom() + 1 + 16);
     for (QLabel *label : { ui->lblRegister, ui->lblAboutUs }) {
         QTextDocument doc;
         doc.setDefaultFont(label->font());
@@ -119,7 +131,7 @@ void AuthDialog::showEvent(QShowEvent *event)
         label->resize(int(doc.idealWidth()) + 4, label->height());
     }
     ui->lblLoginWindowStatusBar->setGeometry(0, height() - ui->lblLoginWindowStatusBar->height(),
-                                             width(), ui->lblLoginWindowStatusBar->height());
+        width(), ui->lblLoginWindowStatusBar->height());
 
     const QStringList credentials = SettingsProvider::Instance()->GetCredentials();
     ui->txtLoginName->setText(credentials.first());

@@ -22,8 +22,8 @@ public:
     void SetSnapshot(const SCREENSHOT_INFO &info, const QString &teamName, const QString &userName);
     QString Text() const;
 
-    static QString BuildText(const SCREENSHOT_INFO &info, const QString &teamName,
-                             const QString &userName);
+    static QString BuildText(
+        const SCREENSHOT_INFO &info, const QString &teamName, const QString &userName);
 
 private slots:
     void on_btnOK_clicked();

@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QUrl>
 
-MiscFunctions::MiscFunctions(QObject *parent) : QObject(parent)
+MiscFunctions::MiscFunctions(QObject *parent)
+    : QObject(parent)
 {
     connect(&captureEventsTimer, &QTimer::timeout, this, &MiscFunctions::OnCaptureEventsTimer);
 }

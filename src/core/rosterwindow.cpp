@@ -41,13 +41,14 @@ QByteArray EncodePng(const QImage &image)
 } // namespace
 
 RosterWindow::RosterWindow(QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::RosterWindow>()),
-      m_rosterApi(QString(), QString()),
-      m_sideApi(QString(), QString()),
-      m_offlineStorage(nullptr, QStringLiteral("offlineStorage.bin")),
-      m_networkChecker(nullptr, NetworkChecker::ServiceHost(), 0)
+    : QMainWindow(parent,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::RosterWindow>())
+    , m_rosterApi(QString(), QString())
+    , m_sideApi(QString(), QString())
+    , m_offlineStorage(nullptr, QStringLiteral("offlineStorage.bin"))
+    , m_networkChecker(nullptr, NetworkChecker::ServiceHost(), 0)
 {
     ui->setupUi(this);
     m_delegate = new RosterDelegate(ui->lstRoster);
@@ -56,7 +57,7 @@ RosterWindow::RosterWindow(QWidget *parent)
     m_listManager.SetModel(&m_roster);
     m_listManager.SetTeamsComboBox(ui->cmbCurrentCompany);
     connect(&m_listManager, &ListWidgetManager::ActionLogEntry, this,
-            [this](const QString &text) { m_actionLog.Write(text); });
+        [this](const QString &text) { m_actionLog.Write(text); });
     connect(&m_listManager, &ListWidgetManager::TeamCountChanged, &m_teamCount, &QLabel::setText);
 
     const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
@@ -101,16 +102,16 @@ RosterWindow::RosterWindow(QWidget *parent)
     connect(&tray, &TrayIcon::SelectTeam_Signal, this, &RosterWindow::ChangeTeam);
     connect(&tray, &TrayIcon::TrackingTime_Signal, this, &RosterWindow::on_btnTimeControl_released);
     connect(&tray, &TrayIcon::LastSnapshot_Signal, this,
-            &RosterWindow::on_actionLast_snapshot_triggered);
+        &RosterWindow::on_actionLast_snapshot_triggered);
     connect(&tray, &TrayIcon::SingOut_Signal, this, &RosterWindow::SignOut);
     connect(&tray, &TrayIcon::ExitApp_Singal, this, &RosterWindow::ExitApp);
     connect(&tray, &TrayIcon::ShowOfflineUsers_Signal, this,
-            &RosterWindow::on_actionShow_offline_users_triggered);
+        &RosterWindow::on_actionShow_offline_users_triggered);
     connect(&tray, &TrayIcon::ShowGroups_Signal, this,
-            &RosterWindow::on_actionGroup_users_by_team_triggered);
+        &RosterWindow::on_actionGroup_users_by_team_triggered);
     connect(&tray, &TrayIcon::ExpandAll_Signal, this, &RosterWindow::on_actionExpand_all_triggered);
-    connect(&tray, &TrayIcon::CollapseAll_Signal, this,
-            &RosterWindow::on_actionCollapse_all_triggered);
+    connect(
+        &tray, &TrayIcon::CollapseAll_Signal, this, &RosterWindow::on_actionCollapse_all_triggered);
 
     connect(ui->menuSelect_team, &QMenu::triggered, this, &RosterWindow::OnMenuTeamsClick);
 
@@ -121,11 +122,11 @@ RosterWindow::RosterWindow(QWidget *parent)
     connect(&m_popup, &popupWindow::OnMemoCall, this, &RosterWindow::on_actionMemo_triggered);
     connect(&m_popup, &popupWindow::OnDiscardButtonClick, this, &RosterWindow::ResetWorkingTime);
     connect(&m_misc.stopReminder, &StopReminder::OnStartTrackingTime_Signal, this,
-            &RosterWindow::on_actionTrackingTime_triggered);
+        &RosterWindow::on_actionTrackingTime_triggered);
     connect(&m_misc.stopReminder, &StopReminder::OnChangeMemo_Signal, this,
-            &RosterWindow::on_actionMemo_triggered);
-    connect(&m_misc.remindDialog, &RemindDialog::CallMemoDialog, &m_misc.memoDialog,
-            &QWidget::show);
+        &RosterWindow::on_actionMemo_triggered);
+    connect(
+        &m_misc.remindDialog, &RemindDialog::CallMemoDialog, &m_misc.memoDialog, &QWidget::show);
 
     // Service clients.
     for (RestAPI *api : { &m_rosterApi, &m_sideApi }) {
@@ -134,14 +135,14 @@ RosterWindow::RosterWindow(QWidget *parent)
         connect(api, &RestAPI::NetworkManagerLogSignal, this, &RosterWindow::ApiLog);
     }
 
-    connect(&m_offlineStorage, &OfflineStorage::NetworkManagerLogSignal, this,
-            &RosterWindow::ApiLog);
+    connect(
+        &m_offlineStorage, &OfflineStorage::NetworkManagerLogSignal, this, &RosterWindow::ApiLog);
     connect(&m_misc.authDialog, &AuthDialog::OnAuthComplete, this, &RosterWindow::OnAuthCompete);
     connect(&m_misc.exitConfirm, &ExitConfirm::ExitConfirm_Signal, this, &RosterWindow::ExitApp);
     connect(&m_misc.exitConfirm, &ExitConfirm::ExitCanceled_Signal, this,
-            [this] { exitConfirmShown = false; });
+        [this] { exitConfirmShown = false; });
     const QList<QLabel *> links { ui->lblAcademy, ui->lblPostJob, ui->lblFindContractors,
-                                  ui->lblMyMail };
+        ui->lblMyMail };
     for (QLabel *link : links) {
         connect(link, &QLabel::linkActivated, this, [this](const QString &path) {
             m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl + path);
@@ -152,8 +153,8 @@ RosterWindow::RosterWindow(QWidget *parent)
     connect(m_delegate, &RosterDelegate::OnItemClickAction, this, &RosterWindow::OnItemMenuRequest);
     connect(&m_misc, &MiscFunctions::ShortcutActivated, this, &RosterWindow::ShortcutActivated);
 
-    for (QObject *o : std::initializer_list<QObject *> { ui->txtSearch, ui->picUserAvatar,
-                                                         ui->lblUserStatus, ui->aboutWidget })
+    for (QObject *o : std::initializer_list<QObject *> {
+             ui->txtSearch, ui->picUserAvatar, ui->lblUserStatus, ui->aboutWidget })
         o->installEventFilter(this);
 
     m_desktopState = DesktopState::Create();
@@ -288,8 +289,14 @@ void RosterWindow::closeEvent(QCloseEvent *event)
     event->ignore();
 }
 
-void RosterWindow::on_actionClose_triggered() { close(); }
-void RosterWindow::on_actionSign_out_triggered() { SignOut(); }
+void RosterWindow::on_actionClose_triggered()
+{
+    close();
+}
+void RosterWindow::on_actionSign_out_triggered()
+{
+    SignOut();
+}
 
 // ---------------------------------------------------------------- configuration and layout
 
@@ -352,11 +359,11 @@ bool RosterWindow::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::FocusOut)
             ui->txtSearch->setText(tr("Search"));
         else if (event->type() == QEvent::KeyPress
-                 && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
-            const QString keyword = QString::fromLatin1(
-                QUrl::toPercentEncoding(ui->txtSearch->text()));
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
+            const QString keyword
+                = QString::fromLatin1(QUrl::toPercentEncoding(ui->txtSearch->text()));
             m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl
-                            + "/Sites/1/Main/Brows_Jobs_Result.php?Filter_Keyword=" + keyword);
+                + "/Sites/1/Main/Brows_Jobs_Result.php?Filter_Keyword=" + keyword);
         }
     } else if (watched == ui->lblUserStatus && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -387,14 +394,14 @@ void RosterWindow::PaintAbout()
     painter.setFont(font);
     const QFontMetrics metrics(font);
     const int textTop = rowHeight / 2 - metrics.height() / 2;
-    const QString title = metrics.elidedText(m_aboutTitle, Qt::ElideRight,
-                                             about->width() - arrowWidth - 12);
+    const QString title
+        = metrics.elidedText(m_aboutTitle, Qt::ElideRight, about->width() - arrowWidth - 12);
     painter.drawText(QRect(12, textTop, about->width(), metrics.height()), Qt::AlignLeft, title);
     const QPixmap logo(":/design/kestrelworkshop_logo.png");
     const QSize logoSize = logo.size() / logo.devicePixelRatio();
     painter.drawPixmap(stripWidth / 2 - logoSize.width() / 2, 40, logo);
     ui->lblKestrelAboutText->setGeometry(10, 40 + logoSize.height() + 10, about->width() - 20,
-                                         qMax(40, about->height() - (50 + logoSize.height()) - 10));
+        qMax(40, about->height() - (50 + logoSize.height()) - 10));
 }
 
 // ---------------------------------------------------------------- left panel and links
@@ -428,9 +435,9 @@ void RosterWindow::on_btnMyFinance_clicked()
 
 void RosterWindow::on_actionProfile_triggered()
 {
-    OpenWebPage(QString("/Sites/1/Main/Profile.php?ID=%1")
-                    .arg(m_rosterApi.GetSecurityUserInfo().memberId),
-                "Open user profile");
+    OpenWebPage(
+        QString("/Sites/1/Main/Profile.php?ID=%1").arg(m_rosterApi.GetSecurityUserInfo().memberId),
+        "Open user profile");
 }
 
 void RosterWindow::on_lstTeamWorkTools_itemClicked(QListWidgetItem *item)
@@ -458,11 +465,15 @@ void RosterWindow::on_btnTeamWorksTools_clicked()
     m_actionLog.Write("Show team work tools - success");
 }
 
-void RosterWindow::on_btnRoomView_clicked() { ui->showArea->setCurrentIndex(0); }
+void RosterWindow::on_btnRoomView_clicked()
+{
+    ui->showArea->setCurrentIndex(0);
+}
 
 void RosterWindow::on_btnCurrentStatus_clicked()
 {
-    ui->menuStatus->popup(ui->btnCurrentStatus->mapToGlobal(ui->btnCurrentStatus->rect().topRight()));
+    ui->menuStatus->popup(
+        ui->btnCurrentStatus->mapToGlobal(ui->btnCurrentStatus->rect().topRight()));
 }
 
 void RosterWindow::on_btnMyTools_clicked()
@@ -532,21 +543,45 @@ void RosterWindow::ShortcutActivated(int tagValue)
     if (!isSignedIn)
         return;
     switch (tagValue) {
-    case 0: m_misc.trayIcon.OnTrayDoubleClick(QSystemTrayIcon::DoubleClick); break;
-    case 1: on_actionPreferences_triggered(); break;
-    case 2: on_actionMemo_triggered(); break;
-    case 3: StopTrackingTime(); break;
-    case 4: StartTrackingTime(); break;
-    case 5: on_actionLast_snapshot_triggered(); break;
-    case 6: on_actionSnap_the_whole_desktop_triggered(); break;
-    case 7: on_actionSnap_1_display_triggered(); break;
-    case 8: on_actionSnap_2_display_triggered(); break;
-    case 9: on_actionSnap_3_display_triggered(); break;
-    default: break;
+    case 0:
+        m_misc.trayIcon.OnTrayDoubleClick(QSystemTrayIcon::DoubleClick);
+        break;
+    case 1:
+        on_actionPreferences_triggered();
+        break;
+    case 2:
+        on_actionMemo_triggered();
+        break;
+    case 3:
+        StopTrackingTime();
+        break;
+    case 4:
+        StartTrackingTime();
+        break;
+    case 5:
+        on_actionLast_snapshot_triggered();
+        break;
+    case 6:
+        on_actionSnap_the_whole_desktop_triggered();
+        break;
+    case 7:
+        on_actionSnap_1_display_triggered();
+        break;
+    case 8:
+        on_actionSnap_2_display_triggered();
+        break;
+    case 9:
+        on_actionSnap_3_display_triggered();
+        break;
+    default:
+        break;
     }
 }
 
-void RosterWindow::ApiLog(QString text) { ApiLogWriter::Write(text); }
+void RosterWindow::ApiLog(QString text)
+{
+    ApiLogWriter::Write(text);
+}
 
 // ---------------------------------------------------------------- signed-in state
 
@@ -612,8 +647,8 @@ void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo use
     ui->btnAboutKWS->setEnabled(false);
 
     const int space = userInfo.lastWork.lastIndexOf(' ');
-    ui->lblUserLastWorked->setText(tr("I LAST WORKED AT: ")
-                                   + (space < 0 ? userInfo.lastWork : userInfo.lastWork.mid(space)));
+    ui->lblUserLastWorked->setText(
+        tr("I LAST WORKED AT: ") + (space < 0 ? userInfo.lastWork : userInfo.lastWork.mid(space)));
 
     const QDate checked = settings.updateDate;
     if (!checked.isValid() || checked.daysTo(QDate::currentDate()) > 7) {
@@ -699,13 +734,13 @@ void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
         const QString text = tr("Short URL:\n") + "<a href=\"%1\">%1</a>" + "<br>"
             + tr("has been placed in clipboard");
         const QString filled = QString(text).replace("%1", url.toHtmlEscaped());
-        if (m_popup.ShowMessage(tr("KestrelWorkshop Team Room"), tr("Screensnap"), filled, live, 10,
-                                true)) {
+        if (m_popup.ShowMessage(
+                tr("KestrelWorkshop Team Room"), tr("Screensnap"), filled, live, 10, true)) {
             m_actionLog.Write("Close current popup");
             m_popup.hide();
             m_actionLog.Write("Show new popup");
-            m_popup.ShowMessage(tr("KestrelWorkshop Team Room"), tr("Screensnap"), filled, live,
-                                10, true);
+            m_popup.ShowMessage(
+                tr("KestrelWorkshop Team Room"), tr("Screensnap"), filled, live, 10, true);
         }
         m_actionLog.Write("Popup was showed");
         break;
@@ -716,9 +751,9 @@ void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
         m_actionLog.Write("Start checking application version");
         m_actionLog.Write("Check updates");
         const bool need = IsNeedUpdate(QCoreApplication::applicationVersion(), info.version);
-        m_actionLog.Write(need ? "Is need update" : (info.version.contains('.')
-                                                         ? "Is need update - false"
-                                                         : "Is need update  - false"));
+        m_actionLog.Write(need ? "Is need update"
+                               : (info.version.contains('.') ? "Is need update - false"
+                                                             : "Is need update  - false"));
         SettingsProvider::Instance()->SetUpdateDate(QDate::currentDate());
         // The update dialog comes with its own component.
         break;
@@ -832,7 +867,10 @@ void RosterWindow::RestTimer()
     m_actionLog.Write("Set refreshing user's roster list - success");
 }
 
-void RosterWindow::AvatarsTimer() { m_rosterApi.SetNeedAvatars(true); }
+void RosterWindow::AvatarsTimer()
+{
+    m_rosterApi.SetNeedAvatars(true);
+}
 
 void RosterWindow::ScreensTimer()
 {
@@ -846,8 +884,8 @@ void RosterWindow::on_lstRoster_clicked(const QModelIndex &index)
     m_listManager.RowClicked(index);
 }
 
-void RosterWindow::OnItemMenuRequest(int groupID, int contactID,
-                                     RosterDelegate::BUTTON_TYPES button, QPoint mouseArea)
+void RosterWindow::OnItemMenuRequest(
+    int groupID, int contactID, RosterDelegate::BUTTON_TYPES button, QPoint mouseArea)
 {
     switch (button) {
     case RosterDelegate::BUTTON_MENU:
@@ -855,9 +893,7 @@ void RosterWindow::OnItemMenuRequest(int groupID, int contactID,
         break;
     case RosterDelegate::BUTTON_WORK_DIARY:
         m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl
-                        + QString("/Sites/1/Main/Work_Diary.php?ID=%1&Room_ID=%2")
-                              .arg(contactID)
-                              .arg(groupID));
+            + QString("/Sites/1/Main/Work_Diary.php?ID=%1&Room_ID=%2").arg(contactID).arg(groupID));
         break;
     default:
         // BUTTON_CHAT opens a conversation once chat exists; BUTTON_GROUP does nothing.
@@ -871,9 +907,9 @@ void RosterWindow::onWorkDiary()
     if (!item)
         return;
     m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl
-                    + QString("/Sites/1/Main/Work_Diary.php?ID=%1&Room_ID=%2")
-                          .arg(item->data(RosterRole::MemberId).toInt())
-                          .arg(item->data(RosterRole::RoomId).toInt()));
+        + QString("/Sites/1/Main/Work_Diary.php?ID=%1&Room_ID=%2")
+              .arg(item->data(RosterRole::MemberId).toInt())
+              .arg(item->data(RosterRole::RoomId).toInt()));
 }
 
 void RosterWindow::EnabledEditors(QWidget *)
@@ -889,7 +925,10 @@ void RosterWindow::on_actionShow_offline_users_triggered(bool)
     RedrawRoster();
 }
 
-void RosterWindow::on_actionGroup_users_by_team_triggered(bool) { RedrawRoster(); }
+void RosterWindow::on_actionGroup_users_by_team_triggered(bool)
+{
+    RedrawRoster();
+}
 
 void RosterWindow::on_actionExpand_all_triggered()
 {
@@ -905,7 +944,10 @@ void RosterWindow::on_actionCollapse_all_triggered()
 
 // ---------------------------------------------------------------- tracking and status
 
-void RosterWindow::on_actionTrackingTime_triggered() { on_btnTimeControl_released(); }
+void RosterWindow::on_actionTrackingTime_triggered()
+{
+    on_btnTimeControl_released();
+}
 
 void RosterWindow::StartTrackingTime()
 {
@@ -971,20 +1013,20 @@ void RosterWindow::on_btnTimeControl_released()
         ui->lblTimeState->setText(tr("Log time: OFF"));
         m_misc.trayIcon.MarkTeam(QString());
         ChangeStatus(myStatus == RosterManager::STATUS_ONLINE_TRACKING
-                         ? RosterManager::STATUS_ONLINE
-                         : RosterManager::STATUS_DND);
+                ? RosterManager::STATUS_ONLINE
+                : RosterManager::STATUS_DND);
         if (settings.setMyChatStatusToPrivateWhenStop)
             ChangeStatus(RosterManager::STATUS_DND);
         if (settings.enableSnapshots && notifyOnStop) {
             m_actionLog.Write("Try to show time tracking stop message");
             const QString text = tr("Time tracking has been stopped");
             if (m_popup.ShowMessage(m_misc.userName, m_misc.teamName, text,
-                                    settings.popupTimeout * 1000, 10, false)) {
+                    settings.popupTimeout * 1000, 10, false)) {
                 m_actionLog.Write("Close prev popup");
                 m_popup.hide();
                 m_actionLog.Write("Show popup");
                 m_popup.ShowMessage(m_misc.userName, m_misc.teamName, text,
-                                    settings.popupTimeout * 1000, 10, false);
+                    settings.popupTimeout * 1000, 10, false);
                 m_actionLog.Write("Popup was showed");
             }
         }
@@ -1020,8 +1062,8 @@ void RosterWindow::ShowUserPicture()
         return;
     }
     const qreal dpr = devicePixelRatioF();
-    QPixmap scaled = picture.scaled(ui->picUserAvatar->size() * dpr, Qt::KeepAspectRatio,
-                                    Qt::SmoothTransformation);
+    QPixmap scaled = picture.scaled(
+        ui->picUserAvatar->size() * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(dpr);
     ui->picUserAvatar->setPixmap(scaled);
 }
@@ -1094,13 +1136,19 @@ QString RosterWindow::StatusLabelText(RosterManager::STATUS status) const
 QString RosterWindow::StatusWord(RosterManager::STATUS status) const
 {
     switch (status) {
-    case RosterManager::STATUS_ONLINE_TRACKING: return tr("Working");
-    case RosterManager::STATUS_DND_TRACKING: return tr("Do not disturb");
+    case RosterManager::STATUS_ONLINE_TRACKING:
+        return tr("Working");
+    case RosterManager::STATUS_DND_TRACKING:
+        return tr("Do not disturb");
     case RosterManager::STATUS_IDLE_TRACKING:
-    case RosterManager::STATUS_IDLE: return tr("Idle");
-    case RosterManager::STATUS_ONLINE: return tr("Online");
-    case RosterManager::STATUS_CACHED: return cacheStatusText;
-    default: return tr("Do not distrub");
+    case RosterManager::STATUS_IDLE:
+        return tr("Idle");
+    case RosterManager::STATUS_ONLINE:
+        return tr("Online");
+    case RosterManager::STATUS_CACHED:
+        return cacheStatusText;
+    default:
+        return tr("Do not distrub");
     }
 }
 
@@ -1129,8 +1177,8 @@ void RosterWindow::ChangeStatus(RosterManager::STATUS status)
     default:
         break;
     }
-    const QString toolTip = "Kestrel Team Room - " + StatusWord(status) + "(" + m_misc.userName
-        + ")";
+    const QString toolTip
+        = "Kestrel Team Room - " + StatusWord(status) + "(" + m_misc.userName + ")";
     m_actionLog.Write(115, toolTip);
     m_misc.trayIcon.setToolTip(toolTip);
     if (!m_misc.trayIcon.isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
@@ -1167,8 +1215,8 @@ void RosterWindow::MemoIsCanceled()
 
 void RosterWindow::OnMemoReminderTimer()
 {
-    Reminders::MemoReminderDue(&m_misc.remindDialog, &m_popup, m_misc.userName, m_misc.teamName,
-                               m_misc.memoText);
+    Reminders::MemoReminderDue(
+        &m_misc.remindDialog, &m_popup, m_misc.userName, m_misc.teamName, m_misc.memoText);
     m_memoReminderTimer.stop();
 }
 
@@ -1200,11 +1248,10 @@ void RosterWindow::OnStopTimerReminder()
     if (isTracking)
         return;
     Reminders::StopReminderDue(&m_misc.stopReminder, m_misc.memoText,
-                               [this](const QString &title, const QString &message) {
-                                   m_misc.trayIcon.ShowBalloon(title, message,
-                                                               QSystemTrayIcon::Warning,
-                                                               Reminders::BalloonTime);
-                               });
+        [this](const QString &title, const QString &message) {
+            m_misc.trayIcon.ShowBalloon(
+                title, message, QSystemTrayIcon::Warning, Reminders::BalloonTime);
+        });
 }
 
 void RosterWindow::StateChecker()
@@ -1223,8 +1270,8 @@ void RosterWindow::StateChecker()
         if (myStatus != RosterManager::STATUS_IDLE_TRACKING
             && myStatus != RosterManager::STATUS_IDLE) {
             savedStatus = myStatus;
-            ChangeStatus(isTracking ? RosterManager::STATUS_IDLE_TRACKING
-                                    : RosterManager::STATUS_IDLE);
+            ChangeStatus(
+                isTracking ? RosterManager::STATUS_IDLE_TRACKING : RosterManager::STATUS_IDLE);
         }
         if (!isIdle)
             m_actionLog.Write(117);
@@ -1314,10 +1361,8 @@ void RosterWindow::GetScreenshot()
     // and show the popup when the picture is there.
     if (!m_desktopCapture)
         return;
-    ++m_grabsPending;
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
-        --m_grabsPending;
         watcher->deleteLater();
         ShowCapture(QPixmap::fromImage(watcher->result()));
     });
@@ -1338,13 +1383,13 @@ void RosterWindow::ShowCapture(const QPixmap &picture)
         return;
     m_actionLog.Write("Try to show popup with screenshot");
     const int live = settings.popupTimeout * 1000;
-    if (m_popup.ShowScreenshot(m_misc.userName, m_misc.teamName, info.activeWindowTitle,
-                               info.picture, live, 10)) {
+    if (m_popup.ShowScreenshot(
+            m_misc.userName, m_misc.teamName, info.activeWindowTitle, info.picture, live, 10)) {
         m_actionLog.Write("Close prev popup");
         m_popup.hide();
         m_actionLog.Write("Show popup");
-        m_popup.ShowScreenshot(m_misc.userName, m_misc.teamName, info.activeWindowTitle,
-                               info.picture, live, 10);
+        m_popup.ShowScreenshot(
+            m_misc.userName, m_misc.teamName, info.activeWindowTitle, info.picture, live, 10);
     }
 }
 
@@ -1356,7 +1401,6 @@ void RosterWindow::SaveScreenshot()
     // The PNG is encoded off the GUI thread; the save goes on when it is ready.
     const QImage image = m_misc.screenshotInfo.picture.toImage();
     auto *watcher = new QFutureWatcher<QByteArray>(this);
-    m_saving = true;
     const SCREENSHOT_INFO record = m_misc.screenshotInfo;
     connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, record] {
         SCREENSHOT_INFO saved = record;
@@ -1365,7 +1409,6 @@ void RosterWindow::SaveScreenshot()
         m_misc.screenshotInfo.pngBytes = saved.pngBytes;
         m_uploadRecord = saved;
         FinishSave(saved.pngBytes);
-        m_saving = false;
     });
     watcher->setFuture(QtConcurrent::run(EncodePng, image));
 }
@@ -1400,8 +1443,8 @@ void RosterWindow::FinishSave(const QByteArray &png)
             m_actionLog.Write("Try to upload screenshot");
             m_uploadInFlight = true;
             m_rosterApi.UploadScreenshot(info.memo, info.activeWindowTitle, info.keyboardTotal,
-                                         info.mouseTotal, QHostInfo::localHostName(), png,
-                                         info.teamRoomId, info.workingTime);
+                info.mouseTotal, QHostInfo::localHostName(), png, info.teamRoomId,
+                info.workingTime);
             m_actionLog.Write("Try to upload screenshot - ok");
             return;
         }

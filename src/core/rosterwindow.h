@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actionlog.h"
+#include "listwidgetmanager.h"
 #include "miscfunctions.h"
 #include "networkchecker.h"
 #include "offlinestorage.h"
@@ -8,7 +9,6 @@
 #include "restapi.h"
 #include "rosterdelegate.h"
 #include "rostermanager.h"
-#include "listwidgetmanager.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -49,7 +49,6 @@ public:
     RosterManager::STATUS MyStatus() const { return myStatus; }
     MiscFunctions &Misc() { return m_misc; }
     RosterManager &Roster() { return m_roster; }
-    ListWidgetManager &ListManager() { return m_listManager; }
     popupWindow &Popup() { return m_popup; }
     RestAPI &RosterApi() { return m_rosterApi; }
     RestAPI &SideApi() { return m_sideApi; }
@@ -60,8 +59,6 @@ public:
     QTimer &StopReminderTimer() { return m_stopReminderTimer; }
     QTime WorkingTime() const { return workingTime; }
     QString CacheStatusText() const { return cacheStatusText; }
-    // Set when a capture's PNG has been encoded and handed on (upload or store).
-    bool IsSaving() const { return m_saving; }
 
 signals:
     // A capture was saved: uploaded (true) or stored/dropped (false).
@@ -125,8 +122,8 @@ public slots:
     void StartStopReminderCheck();
     void OnMemoReminderTimer();
     void ShortcutActivated(int tagValue);
-    void OnItemMenuRequest(int groupID, int contactID, RosterDelegate::BUTTON_TYPES button,
-                           QPoint mouseArea);
+    void OnItemMenuRequest(
+        int groupID, int contactID, RosterDelegate::BUTTON_TYPES button, QPoint mouseArea);
     void ApiDataOk(RestAPI::ApiState currentState, QVariant arg);
     void ApiDataError(RestAPI::ApiState currentState, QVariant arg);
     void RestTimer();
@@ -195,7 +192,6 @@ private:
     QMenu m_rosterMenu;
     QMenu m_userStatusMenu;
     QLabel m_teamCount;
-    bool m_workingTimeRunning = false;
 
     RosterDelegate *m_delegate = nullptr;
     ListWidgetManager m_listManager;
@@ -207,9 +203,7 @@ private:
 
     std::unique_ptr<DesktopState> m_desktopState;
     std::unique_ptr<DesktopCapture> m_desktopCapture;
-    bool m_saving = false;
     bool m_uploadInFlight = false;
-    int m_grabsPending = 0;
     SCREENSHOT_INFO m_uploadRecord;
     QString m_aboutTitle;
 };

@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusPendingCall>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QMenu>
 
 namespace {
@@ -16,7 +16,8 @@ const char *const TeamIdProperty = "PropertyIDForIDStorage";
 
 } // namespace
 
-TrayIcon::TrayIcon(QObject *parent) : QSystemTrayIcon(parent)
+TrayIcon::TrayIcon(QObject *parent)
+    : QSystemTrayIcon(parent)
 {
     m_menu = new QMenu();
     AddEntry(m_menu, tr("Open Team Room"), EntryOpenTeamRoom, SLOT(OnOpenTeamRoom()));
@@ -24,10 +25,10 @@ TrayIcon::TrayIcon(QObject *parent) : QSystemTrayIcon(parent)
 
     m_roomViewMenu = m_menu->addMenu(tr("Room view"));
     QAction *offline = AddEntry(m_roomViewMenu, tr("Show offline users"), EntryShowOffline,
-                                SLOT(OnShowOfflineUsersClick()));
+        SLOT(OnShowOfflineUsersClick()));
     offline->setCheckable(true);
     QAction *groups = AddEntry(m_roomViewMenu, tr("Group users by team"), EntryGroupByTeam,
-                               SLOT(OnGroupUserByTeamClick()));
+        SLOT(OnGroupUserByTeamClick()));
     groups->setCheckable(true);
     groups->setChecked(true);
     m_roomViewMenu->addSeparator();
@@ -48,8 +49,8 @@ TrayIcon::TrayIcon(QObject *parent) : QSystemTrayIcon(parent)
     m_teamsMenu = m_menu->addMenu(tr("Select team"));
     m_teamsMenu->menuAction()->setProperty(NameProperty, int(EntrySelectTeam));
     connect(m_teamsMenu, &QMenu::triggered, this, &TrayIcon::OnSelectTeam);
-    QAction *tracking = AddEntry(m_menu, tr("Start tracking time"), EntryTracking,
-                                 SLOT(OnTrackingTimeChange()));
+    QAction *tracking
+        = AddEntry(m_menu, tr("Start tracking time"), EntryTracking, SLOT(OnTrackingTimeChange()));
     tracking->setProperty("trackTime", true);
     AddEntry(m_menu, tr("Last snapshot"), EntryLastSnapshot, SLOT(OnLastSnapshot()))
         ->setEnabled(false);
@@ -68,7 +69,7 @@ TrayIcon::TrayIcon(QObject *parent) : QSystemTrayIcon(parent)
     connect(this, &QSystemTrayIcon::activated, this, &TrayIcon::OnTrayDoubleClick);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-                &QSystemTrayIcon::hide);
+            &QSystemTrayIcon::hide);
 }
 
 TrayIcon::~TrayIcon()
@@ -115,9 +116,15 @@ void TrayIcon::SetTracking(bool tracking)
     Entry(EntryMemo)->setEnabled(tracking);
 }
 
-void TrayIcon::EnableTrackingEntry(bool enable) { Entry(EntryTracking)->setEnabled(enable); }
+void TrayIcon::EnableTrackingEntry(bool enable)
+{
+    Entry(EntryTracking)->setEnabled(enable);
+}
 
-void TrayIcon::EnableLastSnapshot(bool enable) { Entry(EntryLastSnapshot)->setEnabled(enable); }
+void TrayIcon::EnableLastSnapshot(bool enable)
+{
+    Entry(EntryLastSnapshot)->setEnabled(enable);
+}
 
 void TrayIcon::MarkTeam(const QString &name)
 {
@@ -152,8 +159,14 @@ void TrayIcon::RebuildTeams(const QList<QPair<int, QString>> &teams)
     }
 }
 
-bool TrayIcon::ShowOfflineUsers() const { return Entry(EntryShowOffline)->isChecked(); }
-bool TrayIcon::GroupUsersByTeam() const { return Entry(EntryGroupByTeam)->isChecked(); }
+bool TrayIcon::ShowOfflineUsers() const
+{
+    return Entry(EntryShowOffline)->isChecked();
+}
+bool TrayIcon::GroupUsersByTeam() const
+{
+    return Entry(EntryGroupByTeam)->isChecked();
+}
 
 void TrayIcon::SetStatusPicture(RosterManager::STATUS status)
 {
@@ -182,10 +195,13 @@ void TrayIcon::SetStatusPicture(RosterManager::STATUS status)
     }
 }
 
-void TrayIcon::AttachContextMenu() { setContextMenu(m_menu); }
+void TrayIcon::AttachContextMenu()
+{
+    setContextMenu(m_menu);
+}
 
-void TrayIcon::ShowBalloon(const QString &title, const QString &text,
-                           QSystemTrayIcon::MessageIcon icon, int ms)
+void TrayIcon::ShowBalloon(
+    const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon, int ms)
 {
     emit BalloonShown(title, text);
     if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()
@@ -194,9 +210,8 @@ void TrayIcon::ShowBalloon(const QString &title, const QString &text,
         return;
     }
     // org.freedesktop.Notifications.Notify, sent without waiting for the answer.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-        "org.freedesktop.Notifications", "Notify");
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
+        "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "Notify");
     const QString iconName = icon == QSystemTrayIcon::Warning ? "dialog-warning"
         : icon == QSystemTrayIcon::Critical                   ? "dialog-error"
                                                               : "dialog-information";
@@ -215,7 +230,10 @@ void TrayIcon::OnTrayDoubleClick(QSystemTrayIcon::ActivationReason reason)
         emit TrackingTime_Signal();
 }
 
-void TrayIcon::OnOpenTeamRoom() { emit OpenTeamRoom_Signal(); }
+void TrayIcon::OnOpenTeamRoom()
+{
+    emit OpenTeamRoom_Signal();
+}
 
 void TrayIcon::OnChatStatusChange(QAction *action)
 {
@@ -224,20 +242,41 @@ void TrayIcon::OnChatStatusChange(QAction *action)
         return;
     const bool available = name == EntryAvailable;
     if (m_isTracking)
-        emit ChatStatusChange_Signal(available ? RosterManager::STATUS_ONLINE_TRACKING
-                                               : RosterManager::STATUS_DND_TRACKING);
+        emit ChatStatusChange_Signal(
+            available ? RosterManager::STATUS_ONLINE_TRACKING : RosterManager::STATUS_DND_TRACKING);
     else
-        emit ChatStatusChange_Signal(available ? RosterManager::STATUS_ONLINE
-                                               : RosterManager::STATUS_DND);
+        emit ChatStatusChange_Signal(
+            available ? RosterManager::STATUS_ONLINE : RosterManager::STATUS_DND);
 }
 
-void TrayIcon::OnOpenMemo() { emit OpenMemo_Signal(); }
-void TrayIcon::OnSelectTeam(QAction *action) { emit SelectTeam_Signal(action->text()); }
-void TrayIcon::OnTrackingTimeChange() { emit TrackingTime_Signal(); }
-void TrayIcon::OnMeter() { emit Meter_Signal(); }
-void TrayIcon::OnLastSnapshot() { emit LastSnapshot_Signal(); }
-void TrayIcon::OnSignOut() { emit SingOut_Signal(); }
-void TrayIcon::OnExit() { emit ExitApp_Singal(); }
+void TrayIcon::OnOpenMemo()
+{
+    emit OpenMemo_Signal();
+}
+void TrayIcon::OnSelectTeam(QAction *action)
+{
+    emit SelectTeam_Signal(action->text());
+}
+void TrayIcon::OnTrackingTimeChange()
+{
+    emit TrackingTime_Signal();
+}
+void TrayIcon::OnMeter()
+{
+    emit Meter_Signal();
+}
+void TrayIcon::OnLastSnapshot()
+{
+    emit LastSnapshot_Signal();
+}
+void TrayIcon::OnSignOut()
+{
+    emit SingOut_Signal();
+}
+void TrayIcon::OnExit()
+{
+    emit ExitApp_Singal();
+}
 
 void TrayIcon::OnShowOfflineUsersClick()
 {
@@ -249,5 +288,11 @@ void TrayIcon::OnGroupUserByTeamClick()
     emit ShowGroups_Signal(Entry(EntryGroupByTeam)->isChecked());
 }
 
-void TrayIcon::OnExpandAllClick() { emit ExpandAll_Signal(); }
-void TrayIcon::OnCollapseAllClick() { emit CollapseAll_Signal(); }
+void TrayIcon::OnExpandAllClick()
+{
+    emit ExpandAll_Signal();
+}
+void TrayIcon::OnCollapseAllClick()
+{
+    emit CollapseAll_Signal();
+}

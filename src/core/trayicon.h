@@ -52,8 +52,8 @@ public:
     void SetStatusPicture(RosterManager::STATUS status);
     void AttachContextMenu();
     // A balloon message: the tray's own when it can show one, else a desktop notification.
-    void ShowBalloon(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
-                     int ms);
+    void ShowBalloon(
+        const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon, int ms);
 
     QMenu *ContextMenu() const { return m_menu; }
     QMenu *TeamsMenu() const { return m_teamsMenu; }

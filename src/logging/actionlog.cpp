@@ -31,16 +31,25 @@ void ActionLog::SetPath(const QString &path)
     m_path = path;
 }
 
-void ActionLog::SetSizeLimit(int megabytes) { m_sizeLimit = megabytes; }
-void ActionLog::SetEnabled(bool enabled) { m_enabled = enabled; }
-bool ActionLog::IsEnabled() const { return m_enabled; }
+void ActionLog::SetSizeLimit(int megabytes)
+{
+    m_sizeLimit = megabytes;
+}
+void ActionLog::SetEnabled(bool enabled)
+{
+    m_enabled = enabled;
+}
+bool ActionLog::IsEnabled() const
+{
+    return m_enabled;
+}
 
 QString ActionLog::TimePrefix(const QDateTime &when)
 {
     const QDate d = when.date();
     const QTime t = when.time();
     return QString::asprintf("[%02d-%02d-%04d][%02d:%02d:%02d]", d.day(), d.month(), d.year(),
-                             t.hour(), t.minute(), t.second());
+        t.hour(), t.minute(), t.second());
 }
 
 QString ActionLog::ActionText(int code, const QString &value)
@@ -49,36 +58,65 @@ QString ActionLog::ActionText(int code, const QString &value)
     case 99:
         return QStringLiteral("Application started Platform: ") + QStringLiteral("Linux")
             + QStringLiteral("\r\n");
-    case 100: return QStringLiteral("Application quit");
-    case 101: return QStringLiteral("Signed in: ") + value;
-    case 102: return QStringLiteral("Signed out");
-    case 103: return QStringLiteral("Sign-in error! Login name: ") + value;
-    case 104: return QStringLiteral("Connect to server: ") + value;
-    case 105: return QStringLiteral("Network error!");
-    case 106: return QStringLiteral("Connect to server error!");
-    case 107: return QStringLiteral("Load application config");
-    case 108: return QStringLiteral("Load style");
-    case 109: return QStringLiteral("Hotkeys are enabled now");
-    case 110: return QString::asprintf("Get groups. Total groups: %d", value.toInt());
-    case 111: return QString::asprintf("Get users. Total users: %d", value.toInt());
-    case 112: return QStringLiteral("Time tracking is started. Company: ") + value;
-    case 113: return QStringLiteral("Time tracking is stopped. Company: ") + value;
-    case 114: return QStringLiteral("Memo dialog was opened");
-    case 115: return QStringLiteral("User status was changed: ") + value;
-    case 116: return QStringLiteral("Tracking time stopped by system lock");
-    case 117: return QStringLiteral("Tracking time stopped by idle time");
-    case 118: return QStringLiteral("Tracking time stopped by screensaver");
-    case 119: return QStringLiteral("Chat window is opened");
-    case 120: return QStringLiteral("New message from chat");
-    case 121: return QStringLiteral("Roster is recieved");
-    case 122: return QStringLiteral("Avatars were recieved");
-    case 123: return QStringLiteral("Screenshots are recieved");
-    case 124: return QStringLiteral("Upload user screenshot");
-    default: return value;
+    case 100:
+        return QStringLiteral("Application quit");
+    case 101:
+        return QStringLiteral("Signed in: ") + value;
+    case 102:
+        return QStringLiteral("Signed out");
+    case 103:
+        return QStringLiteral("Sign-in error! Login name: ") + value;
+    case 104:
+        return QStringLiteral("Connect to server: ") + value;
+    case 105:
+        return QStringLiteral("Network error!");
+    case 106:
+        return QStringLiteral("Connect to server error!");
+    case 107:
+        return QStringLiteral("Load application config");
+    case 108:
+        return QStringLiteral("Load style");
+    case 109:
+        return QStringLiteral("Hotkeys are enabled now");
+    case 110:
+        return QString::asprintf("Get groups. Total groups: %d", value.toInt());
+    case 111:
+        return QString::asprintf("Get users. Total users: %d", value.toInt());
+    case 112:
+        return QStringLiteral("Time tracking is started. Company: ") + value;
+    case 113:
+        return QStringLiteral("Time tracking is stopped. Company: ") + value;
+    case 114:
+        return QStringLiteral("Memo dialog was opened");
+    case 115:
+        return QStringLiteral("User status was changed: ") + value;
+    case 116:
+        return QStringLiteral("Tracking time stopped by system lock");
+    case 117:
+        return QStringLiteral("Tracking time stopped by idle time");
+    case 118:
+        return QStringLiteral("Tracking time stopped by screensaver");
+    case 119:
+        return QStringLiteral("Chat window is opened");
+    case 120:
+        return QStringLiteral("New message from chat");
+    case 121:
+        return QStringLiteral("Roster is recieved");
+    case 122:
+        return QStringLiteral("Avatars were recieved");
+    case 123:
+        return QStringLiteral("Screenshots are recieved");
+    case 124:
+        return QStringLiteral("Upload user screenshot");
+    default:
+        return value;
     }
 }
 
-void ActionLog::Write(int code, int value) { Write(code, QString::number(value)); }
+void ActionLog::Write(int code, int value)
+{
+    Write(code, QString::number(value));
+}
 
 void ActionLog::Write(int code, const QString &value)
 {

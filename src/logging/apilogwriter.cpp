@@ -30,12 +30,12 @@ QString ApiLogWriter::Mask(const QString &text)
         QStringLiteral("((?:^|[?&\\s])(?:password|Hash_Key|Diary_Password|Screensnap_Password)=)"
                        "[^&\\s]*"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression element(
-        QStringLiteral("(<(Hash_Key|password)>)[^<]*(</\\2>)"),
+    static const QRegularExpression element(QStringLiteral("(<(Hash_Key|password)>)[^<]*(</\\2>)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression multipart(
-        QStringLiteral("(name=\"(?:Hash_Key|Screensnap_Password)\"\\r?\\n(?:[^\\r\\n]+\\r?\\n)*\\r?\\n)"
-                       "[^\\r\\n]*"),
+        QStringLiteral(
+            "(name=\"(?:Hash_Key|Screensnap_Password)\"\\r?\\n(?:[^\\r\\n]+\\r?\\n)*\\r?\\n)"
+            "[^\\r\\n]*"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression digest(QStringLiteral("\\b[0-9a-f]{32}\\b"));
 

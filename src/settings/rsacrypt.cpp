@@ -68,12 +68,19 @@ QString ReadFile(const QString &path)
 } // namespace
 
 RsaCrypt::RsaCrypt(const QByteArray &data, const QString &publicKey, const QString &privateKey)
-    : m_publicKey(publicKey), m_privateKey(privateKey), m_data(data)
-{
-}
+    : m_publicKey(publicKey)
+    , m_privateKey(privateKey)
+    , m_data(data)
+{ }
 
-void RsaCrypt::LoadPublicKey(const QString &path) { m_publicKey = ReadFile(path); }
-void RsaCrypt::LoadPrivateKey(const QString &path) { m_privateKey = ReadFile(path); }
+void RsaCrypt::LoadPublicKey(const QString &path)
+{
+    m_publicKey = ReadFile(path);
+}
+void RsaCrypt::LoadPrivateKey(const QString &path)
+{
+    m_privateKey = ReadFile(path);
+}
 
 QByteArray RsaCrypt::Encrypt()
 {
@@ -87,13 +94,11 @@ QByteArray RsaCrypt::Encrypt()
     if (ctx && EVP_PKEY_encrypt_init(ctx.get()) > 0
         && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) > 0
         && EVP_PKEY_encrypt(ctx.get(), nullptr, &size,
-                            reinterpret_cast<const unsigned char *>(plain.constData()),
-                            plain.size())
+               reinterpret_cast<const unsigned char *>(plain.constData()), plain.size())
             > 0) {
         cipher.resize(int(size));
         if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()), &size,
-                             reinterpret_cast<const unsigned char *>(plain.constData()),
-                             plain.size())
+                reinterpret_cast<const unsigned char *>(plain.constData()), plain.size())
             > 0)
             cipher.resize(int(size));
         else
@@ -119,13 +124,11 @@ QString RsaCrypt::Decrypt()
     if (ctx && EVP_PKEY_decrypt_init(ctx.get()) > 0
         && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) > 0
         && EVP_PKEY_decrypt(ctx.get(), nullptr, &size,
-                            reinterpret_cast<const unsigned char *>(cipher.constData()),
-                            cipher.size())
+               reinterpret_cast<const unsigned char *>(cipher.constData()), cipher.size())
             > 0) {
         plain.resize(int(size));
         if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &size,
-                             reinterpret_cast<const unsigned char *>(cipher.constData()),
-                             cipher.size())
+                reinterpret_cast<const unsigned char *>(cipher.constData()), cipher.size())
             > 0)
             plain.resize(int(size));
         else
@@ -143,8 +146,8 @@ bool RsaCrypt::GenerateKeyPair(int bits, QByteArray *publicPem, QByteArray *priv
     Bio pub(BIO_new(BIO_s_mem()));
     Bio priv(BIO_new(BIO_s_mem()));
     if (!pub || !priv || PEM_write_bio_PUBKEY(pub.get(), key.get()) != 1
-        || PEM_write_bio_PrivateKey_traditional(priv.get(), key.get(), nullptr, nullptr, 0,
-                                                nullptr, nullptr)
+        || PEM_write_bio_PrivateKey_traditional(
+               priv.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr)
             != 1)
         return false;
     auto read = [](BIO *bio) {

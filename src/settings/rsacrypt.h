@@ -8,7 +8,7 @@ class RsaCrypt
 {
 public:
     RsaCrypt(const QByteArray &data = QByteArray(), const QString &publicKey = QString(),
-             const QString &privateKey = QString());
+        const QString &privateKey = QString());
 
     QString GetPublicKey() const { return m_publicKey; }
     void SetPublicKey(const QString &key) { m_publicKey = key; }

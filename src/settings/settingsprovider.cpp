@@ -52,9 +52,8 @@ Entry Make(const char *key, Kind kind, const QVariant &def, Ref ref)
     e.key = key;
     e.kind = kind;
     e.def = def;
-    e.get = [ref](const SETTINGS &s) {
-        return QVariant::fromValue(ref(const_cast<SETTINGS &>(s)));
-    };
+    e.get
+        = [ref](const SETTINGS &s) { return QVariant::fromValue(ref(const_cast<SETTINGS &>(s))); };
     e.set = [ref](SETTINGS &s, const QVariant &v) { ref(s) = v.value<T>(); };
     return e;
 }
@@ -63,7 +62,8 @@ Entry Make(const char *key, Kind kind, const QVariant &def, Ref ref)
 #define KW_INT(key, def, field) Make<int>(key, Kind::Int, def, KW_FIELD(int, field))
 #define KW_BOOL(key, def, field) Make<bool>(key, Kind::Bool, def, KW_FIELD(bool, field))
 #define KW_STR(key, def, field) Make<QString>(key, Kind::String, def, KW_FIELD(QString, field))
-#define KW_COLOR(key, def, field) Make<QColor>(key, Kind::Color, QString(def), KW_FIELD(QColor, field))
+#define KW_COLOR(key, def, field)                                                                  \
+    Make<QColor>(key, Kind::Color, QString(def), KW_FIELD(QColor, field))
 
 Entry With(Entry e, Reset reset, const QVariant &value = QVariant())
 {
@@ -87,8 +87,7 @@ Entry InGroup(Entry e, Group group)
 
 // The five keys of one appearance font; withColor adds the colour key.
 void AddFont(std::vector<Entry> &table, const QString &prefix, const QString &name, int size,
-             bool bold, bool italic, const char *color,
-             SettingsProvider::FONT_SETTINGS SETTINGS::*font)
+    bool bold, bool italic, const char *color, SettingsProvider::FONT_SETTINGS SETTINGS::*font)
 {
     static std::vector<QByteArray> keys; // the entries keep const char* into these
     auto key = [&](const char *suffix) {
@@ -97,16 +96,16 @@ void AddFont(std::vector<Entry> &table, const QString &prefix, const QString &na
     };
     auto add = [&](Entry e) { table.push_back(InGroup(e, Group::Appearance)); };
     add(Make<QString>(key("FontName"), Kind::String, name,
-                      [font](SETTINGS &s) -> QString & { return (s.*font).name; }));
-    add(Make<int>(key("FontSize"), Kind::Int, size,
-                  [font](SETTINGS &s) -> int & { return (s.*font).size; }));
+        [font](SETTINGS &s) -> QString & { return (s.*font).name; }));
+    add(Make<int>(
+        key("FontSize"), Kind::Int, size, [font](SETTINGS &s) -> int & { return (s.*font).size; }));
     add(Make<bool>(key("FontBold"), Kind::Bool, bold,
-                   [font](SETTINGS &s) -> bool & { return (s.*font).bold; }));
+        [font](SETTINGS &s) -> bool & { return (s.*font).bold; }));
     add(Make<bool>(key("FontItalic"), Kind::Bool, italic,
-                   [font](SETTINGS &s) -> bool & { return (s.*font).italic; }));
+        [font](SETTINGS &s) -> bool & { return (s.*font).italic; }));
     if (color)
         add(Make<QColor>(key("FontColor"), Kind::Color, QString(color),
-                         [font](SETTINGS &s) -> QColor & { return (s.*font).color; }));
+            [font](SETTINGS &s) -> QColor & { return (s.*font).color; }));
 }
 
 const std::vector<Entry> &Table()
@@ -117,8 +116,8 @@ const std::vector<Entry> &Table()
         t.push_back(NotSaved(KW_STR("PREV_MEMO", QString(), prevMemo)));
         t.push_back(With(KW_BOOL("SIGNIN_AT_RUN", false, signInAtRun), Reset::Default));
         t.push_back(KW_BOOL("CONFIRM_AT_EXIT", true, confirmAtExit));
-        t.push_back(KW_BOOL("OPEN_TEAM_ROOM_OR_WORK_WITH_TRACKING_TIME", true,
-                            openTeamRoomOrWorkWithTrackingTime));
+        t.push_back(KW_BOOL(
+            "OPEN_TEAM_ROOM_OR_WORK_WITH_TRACKING_TIME", true, openTeamRoomOrWorkWithTrackingTime));
         t.push_back(KW_BOOL("SET_REMINDER_ON_STOP", true, setReminderOnStop));
         t.push_back(KW_BOOL("STOP_WHILE_COMPUTER_IS_LOCKED", false, stopWhileComputerIsLocked));
         t.push_back(KW_INT("STOP_REMINDER_TYPE", 0, stopReminderType));
@@ -135,43 +134,45 @@ const std::vector<Entry> &Table()
         t.push_back(KW_STR("OWN_SOUND_PATH", QString(), ownSoundPath));
         t.push_back(KW_BOOL("START_MINIMIZED", false, startMinimized));
         t.push_back(KW_BOOL("DISPLAY_WARNINGS", true, displayWarnings));
-        t.push_back(KW_BOOL("SET_MY_CHAT_STATUS_TO_PRIVATE_WHEN_STOP", true,
-                            setMyChatStatusToPrivateWhenStop));
-        t.push_back(KW_BOOL("SET_MY_CHAT_STATUS_TO_WORKING_AT_START", true,
-                            setMyChatStatusToWorkingAtStart));
-        t.push_back(KW_STR("/logging/LogLocation", SettingsProvider::DefaultLogLocation(),
-                           logLocation));
+        t.push_back(KW_BOOL(
+            "SET_MY_CHAT_STATUS_TO_PRIVATE_WHEN_STOP", true, setMyChatStatusToPrivateWhenStop));
+        t.push_back(KW_BOOL(
+            "SET_MY_CHAT_STATUS_TO_WORKING_AT_START", true, setMyChatStatusToWorkingAtStart));
+        t.push_back(
+            KW_STR("/logging/LogLocation", SettingsProvider::DefaultLogLocation(), logLocation));
         t.push_back(KW_BOOL("/logging/IsLimitLogSize", false, isLimitLogSize));
         t.push_back(With(KW_INT("/logging/TotalLogSize", 20, totalLogSize), Reset::Value, 1));
 
         AddFont(t, "Group", "Tahoma", 10, true, false, "#FFFFFF", &SETTINGS::groupFont);
         AddFont(t, "UserNameActive", "Tahoma", 10, true, false, "#000000",
-                &SETTINGS::userNameActiveFont);
+            &SETTINGS::userNameActiveFont);
         AddFont(t, "MemoActive", "Tahoma", 8, false, false, "#ACACAC", &SETTINGS::memoActiveFont);
         AddFont(t, "UserNameInActive", "Tahoma", 10, true, false, "#000000",
-                &SETTINGS::userNameInActiveFont);
-        AddFont(t, "MemoInActive", "Tahoma", 8, false, false, "#000000",
-                &SETTINGS::memoInActiveFont);
+            &SETTINGS::userNameInActiveFont);
+        AddFont(
+            t, "MemoInActive", "Tahoma", 8, false, false, "#000000", &SETTINGS::memoInActiveFont);
         auto appearance = [&](Entry e) { t.push_back(InGroup(e, Group::Appearance)); };
         appearance(KW_COLOR("/appreance/GroupCursorBackground", "#323232", groupCursorBackground));
         appearance(KW_COLOR("/appreance/GroupCursorBorder", "#000000", groupCursorBorder));
         appearance(KW_COLOR("/appreance/UserCursorBackground", "#FFFFFF", userCursorBackground));
         appearance(KW_COLOR("/appreance/UserCursorBorder", "#000000", userCursorBorder));
-        AddFont(t, "ChatMessages", "Tahoma", 8, false, false, nullptr,
-                &SETTINGS::chatMessagesFont);
+        AddFont(t, "ChatMessages", "Tahoma", 8, false, false, nullptr, &SETTINGS::chatMessagesFont);
         appearance(KW_COLOR("/appreance/ChatRecentIncomingMessagesColor", "#00C8A0",
-                            chatRecentIncomingMessagesColor));
+            chatRecentIncomingMessagesColor));
         appearance(KW_COLOR("/appreance/ChatRecentOutgoingMessagesColor", "#64FFFF",
-                            chatRecentOutgoingMessagesColor));
-        appearance(KW_COLOR("/appreance/ChatIncomingMessagesColor", "#008000",
-                            chatIncomingMessagesColor));
-        appearance(KW_COLOR("/appreance/ChatOutgoingMessagesColor", "#000080",
-                            chatOutgoingMessagesColor));
+            chatRecentOutgoingMessagesColor));
+        appearance(
+            KW_COLOR("/appreance/ChatIncomingMessagesColor", "#008000", chatIncomingMessagesColor));
+        appearance(
+            KW_COLOR("/appreance/ChatOutgoingMessagesColor", "#000080", chatOutgoingMessagesColor));
         AddFont(t, "HistoryMessages", "Tahoma", 8, false, false, nullptr,
-                &SETTINGS::historyMessagesFont);
-        appearance(KW_COLOR("/appreance/HistoryIncomingMessage", "#008080", historyIncomingMessage));
-        appearance(KW_COLOR("/appreance/HistoryOutgoingMessage", "#000080", historyOutgoingMessage));
-        appearance(KW_COLOR("/appreance/HistorySelectedMessage", "#B3B6B0", historySelectedMessage));
+            &SETTINGS::historyMessagesFont);
+        appearance(
+            KW_COLOR("/appreance/HistoryIncomingMessage", "#008080", historyIncomingMessage));
+        appearance(
+            KW_COLOR("/appreance/HistoryOutgoingMessage", "#000080", historyOutgoingMessage));
+        appearance(
+            KW_COLOR("/appreance/HistorySelectedMessage", "#B3B6B0", historySelectedMessage));
 
         static const QList<QByteArray> hotKeyKeys = [] {
             QList<QByteArray> keys;
@@ -182,8 +183,8 @@ const std::vector<Entry> &Table()
         }();
         for (int i = 0; i < SettingsProvider::HotKeyCount; ++i) {
             t.push_back(InGroup(Make<QString>(hotKeyKeys[i].constData(), Kind::String, QString(),
-                                              [i](SETTINGS &s) -> QString & { return s.hotKeys[i]; }),
-                                Group::HotKeys));
+                                    [i](SETTINGS &s) -> QString & { return s.hotKeys[i]; }),
+                Group::HotKeys));
         }
         return t;
     }();
@@ -214,14 +215,16 @@ QVariant Stored(Kind kind, const QVariant &value)
 }
 
 const char *const GeometryKeys[4] = { "/interface/RosterWindowX", "/interface/RosterWindowY",
-                                      "/interface/RosterWindowW", "/interface/RosterWindowH" };
+    "/interface/RosterWindowW", "/interface/RosterWindowH" };
 const int GeometryDefaults[4] = { 0, 0, 304, 425 };
 
 } // namespace
 
 const char *const SettingsProvider::RunValueName = "Kestrel Team";
 
-SettingsProvider::SettingsProvider() : QObject(nullptr) { }
+SettingsProvider::SettingsProvider()
+    : QObject(nullptr)
+{ }
 
 SettingsProvider *SettingsProvider::Instance()
 {
@@ -245,10 +248,10 @@ void SettingsProvider::Reload()
 
 QStringList SettingsProvider::HotKeyKeys()
 {
-    return { "/hotkeys/OpenTeamRoom",      "/hotkeys/OpenPreferences", "/hotkeys/OpenMemo",
-             "/hotkeys/StopTrackingTime",  "/hotkeys/StartTrackingTime", "/hotkeys/LastSnapshot",
-             "/hotkeys/SnapAllDesktop",    "/hotkeys/SnapActiveWindow", "/hotkeys/Snap1Display",
-             "/hotkeys/Snap2Display",      "/hotkeys/Snap3Display" };
+    return { "/hotkeys/OpenTeamRoom", "/hotkeys/OpenPreferences", "/hotkeys/OpenMemo",
+        "/hotkeys/StopTrackingTime", "/hotkeys/StartTrackingTime", "/hotkeys/LastSnapshot",
+        "/hotkeys/SnapAllDesktop", "/hotkeys/SnapActiveWindow", "/hotkeys/Snap1Display",
+        "/hotkeys/Snap2Display", "/hotkeys/Snap3Display" };
 }
 
 QString SettingsProvider::DefaultLogLocation()
@@ -396,12 +399,12 @@ QString SettingsProvider::KeyFolder()
 
 namespace {
 
-const QFileDevice::Permissions OwnerOnlyFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions OwnerOnlyFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 const QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-bool WritePrivateFile(const QString &path, const QByteArray &data,
-                      QFileDevice::Permissions permissions)
+bool WritePrivateFile(
+    const QString &path, const QByteArray &data, QFileDevice::Permissions permissions)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -425,8 +428,8 @@ bool EnsureKeyPair(const QString &publicPath, const QString &privatePath)
     if (!RsaCrypt::GenerateKeyPair(512, &publicPem, &privatePem))
         return false;
     return WritePrivateFile(privatePath, privatePem, OwnerOnlyFile)
-        && WritePrivateFile(publicPath, publicPem, OwnerOnlyFile | QFileDevice::ReadGroup
-                                | QFileDevice::ReadOther);
+        && WritePrivateFile(
+            publicPath, publicPem, OwnerOnlyFile | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 } // namespace

@@ -37,7 +37,8 @@ class TestClient : public QObject
 
     QString ActionLog() const
     {
-        return m_home.path() + "/data/kestrelworkshop/Kestrelworkshop Client/Kestrelworkshop Client.log";
+        return m_home.path()
+            + "/data/kestrelworkshop/Kestrelworkshop Client/Kestrelworkshop Client.log";
     }
 
     static QString Client() { return kwtest::BuiltProgram("src/app/kestrelworkshop-client"); }
@@ -49,8 +50,9 @@ class TestClient : public QObject
         QProcessEnvironment env = Environment();
         xdotool.setProcessEnvironment(env);
         // The window is gone by the time the key is released, which xdotool reports as an error.
-        xdotool.start("xdotool", { "search", "--sync", "--onlyvisible", "--name", "^" + title + "$",
-                                   "windowfocus", "--sync", "key", "Return" });
+        xdotool.start("xdotool",
+            { "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus",
+                "--sync", "key", "Return" });
         return xdotool.waitForFinished(15000);
     }
 
@@ -62,8 +64,7 @@ private slots:
         for (const char *sub : { "config", "data", "cache", "runtime" })
             QDir(m_home.path()).mkpath(sub);
         QFile::setPermissions(m_home.path() + "/runtime",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void firstStartThenSecondInstance()
@@ -71,8 +72,8 @@ private slots:
         kwtest::ChildProcess first;
         QVERIFY(first.start(Client(), {}, 0, 15000, Environment()));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ActionLog()), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(QSettings(ConfigFile(), QSettings::IniFormat).contains("IS_FIRST_RUN"),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QSettings(ConfigFile(), QSettings::IniFormat).contains("IS_FIRST_RUN"), 15000);
 
         // The first start wrote every default.
         QSettings written(ConfigFile(), QSettings::IniFormat);

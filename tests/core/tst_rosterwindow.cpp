@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 // The main window's rules with a fake desktop and no service (every request fails at once).
 class TestRosterWindow : public QObject
@@ -86,7 +86,7 @@ private slots:
         Set("ENABLE_SNAPSHOTS", true);
         // Each case reads its own action log.
         QFile::remove(SettingsProvider::Instance()->GetSettings().logLocation + "/"
-                      + QCoreApplication::applicationName() + ".log");
+            + QCoreApplication::applicationName() + ".log");
         m_window = std::make_unique<RosterWindow>();
         auto desktop = std::make_unique<FakeDesktopState>();
         m_desktop = desktop.get();
@@ -293,7 +293,7 @@ private slots:
         w().StateChecker();
         QCOMPARE(w().IsTracking(), !stops);
         QCOMPARE(LogText().contains(locked ? "stopped by system lock" : "stopped by screensaver"),
-                 stops);
+            stops);
         if (stops)
             QVERIFY(w().StopReminderTimer().isActive());
     }
@@ -375,7 +375,7 @@ private slots:
         w().OnStopTimerReminder();
         QCOMPARE(balloon.count(), 1);
         QCOMPARE(balloon.at(0).at(1).toString(),
-                 QString("Time tracking is stopped!\n\n Memo: Reviewing"));
+            QString("Time tracking is stopped!\n\n Memo: Reviewing"));
         StartWithMemo();
         w().OnStopTimerReminder(); // nothing while tracking
         QCOMPARE(balloon.count(), 1);
@@ -512,11 +512,11 @@ private slots:
         b.mouseCount = 4;
         info.samples = { a, b };
         QCOMPARE(LastSnapshot::BuildText(info, "Alpha", "ann"),
-                 QString("Time: 09:07:03\r\n\r\n\r\nCompany: Alpha\r\nUser: ann\r\n"
-                         "Active window title: Editor\r\n"
-                         "Totals: 12 kbd event(s), 5 mouse event(s))\r\n\r\n"
-                         "09:05:00 - 10 kbd event(s), 1 mouse event(s)\r\n\r\n"
-                         "09:06:00 - 2 kbd event(s), 4 mouse event(s)\r\n\r\n"));
+            QString("Time: 09:07:03\r\n\r\n\r\nCompany: Alpha\r\nUser: ann\r\n"
+                    "Active window title: Editor\r\n"
+                    "Totals: 12 kbd event(s), 5 mouse event(s))\r\n\r\n"
+                    "09:05:00 - 10 kbd event(s), 1 mouse event(s)\r\n\r\n"
+                    "09:06:00 - 2 kbd event(s), 4 mouse event(s)\r\n\r\n"));
     }
 
     void hotKeysIgnoredWhileSignedOut()

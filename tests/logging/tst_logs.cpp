@@ -42,18 +42,30 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("started") << 99 << "" << "Application started Platform: Linux\r\n";
-        QTest::newRow("quit") << 100 << "x" << "Application quit";
-        QTest::newRow("signed in") << 101 << "ann" << "Signed in: ann";
-        QTest::newRow("sign-in error") << 103 << "bob" << "Sign-in error! Login name: bob";
-        QTest::newRow("groups") << 110 << "4" << "Get groups. Total groups: 4";
-        QTest::newRow("users") << 111 << "12" << "Get users. Total users: 12";
-        QTest::newRow("memo") << 114 << "" << "Memo dialog was opened";
-        QTest::newRow("status") << 115 << "BUSY" << "User status was changed: BUSY";
-        QTest::newRow("roster") << 121 << "" << "Roster is recieved";
-        QTest::newRow("upload") << 124 << "" << "Upload user screenshot";
-        QTest::newRow("free text") << 0 << "Show exit confirm" << "Show exit confirm";
-        QTest::newRow("unknown code") << 7 << "note" << "note";
+        QTest::newRow("started") << 99 << ""
+                                 << "Application started Platform: Linux\r\n";
+        QTest::newRow("quit") << 100 << "x"
+                              << "Application quit";
+        QTest::newRow("signed in") << 101 << "ann"
+                                   << "Signed in: ann";
+        QTest::newRow("sign-in error") << 103 << "bob"
+                                       << "Sign-in error! Login name: bob";
+        QTest::newRow("groups") << 110 << "4"
+                                << "Get groups. Total groups: 4";
+        QTest::newRow("users") << 111 << "12"
+                               << "Get users. Total users: 12";
+        QTest::newRow("memo") << 114 << ""
+                              << "Memo dialog was opened";
+        QTest::newRow("status") << 115 << "BUSY"
+                                << "User status was changed: BUSY";
+        QTest::newRow("roster") << 121 << ""
+                                << "Roster is recieved";
+        QTest::newRow("upload") << 124 << ""
+                                << "Upload user screenshot";
+        QTest::newRow("free text") << 0 << "Show exit confirm"
+                                   << "Show exit confirm";
+        QTest::newRow("unknown code") << 7 << "note"
+                                      << "note";
     }
     void actionTexts()
     {
@@ -72,9 +84,9 @@ private slots:
         log.Write(110, 4);
         log.Write("Show exit confirm");
         QCOMPARE(StripPrefixes(ReadAll(LogPath())),
-                 QByteArray("[T] - Action: Application started Platform: Linux\r\n\r\n"
-                            "[T] - Action: Get groups. Total groups: 4\r\n"
-                            "[T] - Action: Show exit confirm\r\n"));
+            QByteArray("[T] - Action: Application started Platform: Linux\r\n\r\n"
+                       "[T] - Action: Get groups. Total groups: 4\r\n"
+                       "[T] - Action: Show exit confirm\r\n"));
     }
 
     void pathRules()
@@ -102,7 +114,8 @@ private slots:
         QVERIFY(!QFile::exists(LogPath()));
         log.SetEnabled(true);
         log.Write(100);
-        QCOMPARE(StripPrefixes(ReadAll(LogPath())), QByteArray("[T] - Action: Application quit\r\n"));
+        QCOMPARE(
+            StripPrefixes(ReadAll(LogPath())), QByteArray("[T] - Action: Application quit\r\n"));
     }
 
     void sizeLimitBoundary_data()
@@ -142,7 +155,7 @@ private slots:
     void apiLogEntry()
     {
         QCOMPARE(ApiLogWriter::Entry(QTime(9, 7, 3), "Send request"),
-                 QString("\r\n[09:07:03] - Send request\r\n"));
+            QString("\r\n[09:07:03] - Send request\r\n"));
     }
 
     void apiLogMasks_data()
@@ -151,9 +164,8 @@ private slots:
         QTest::addColumn<QString>("masked");
         QTest::newRow("login body") << "Post: login=ann&password=0cc175b9c0f1b6a831c399e269772661"
                                     << "Post: login=ann&password=***";
-        QTest::newRow("query hash key")
-            << "GET https://h/kwd/rooms/?Hash_Key=abc123&Room_ID=4"
-            << "GET https://h/kwd/rooms/?Hash_Key=***&Room_ID=4";
+        QTest::newRow("query hash key") << "GET https://h/kwd/rooms/?Hash_Key=abc123&Room_ID=4"
+                                        << "GET https://h/kwd/rooms/?Hash_Key=***&Room_ID=4";
         QTest::newRow("answer element")
             << "<answer><Member_ID>5</Member_ID><Hash_Key>s3cr3t</Hash_Key></answer>"
             << "<answer><Member_ID>5</Member_ID><Hash_Key>***</Hash_Key></answer>";
@@ -162,9 +174,10 @@ private slots:
                "--7db288ed04bc\r\n"
             << "--7db288ed04bc\r\nContent-Disposition: form-data; name=\"Hash_Key\"\r\n\r\n***\r\n"
                "--7db288ed04bc\r\n";
-        QTest::newRow("bare digest")
-            << "digest 0cc175b9c0f1b6a831c399e269772661 computed" << "digest *** computed";
-        QTest::newRow("nothing secret") << "CurrentState: GetTeamsState" << "CurrentState: GetTeamsState";
+        QTest::newRow("bare digest") << "digest 0cc175b9c0f1b6a831c399e269772661 computed"
+                                     << "digest *** computed";
+        QTest::newRow("nothing secret") << "CurrentState: GetTeamsState"
+                                        << "CurrentState: GetTeamsState";
     }
     void apiLogMasks()
     {

@@ -26,8 +26,10 @@ private slots:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("short") << "ann@example.com" << "s3cret" << true;
-        QTest::newRow("spaces kept") << "  bob  " << " p w " << true;
+        QTest::newRow("short") << "ann@example.com"
+                               << "s3cret" << true;
+        QTest::newRow("spaces kept") << "  bob  "
+                                     << " p w " << true;
         QTest::newRow("latin-1") << "carl" << QString::fromUtf8("pässwörd") << true;
         QTest::newRow("22 bytes fits") << "dora" << QString(22, 'x') << true;
         QTest::newRow("23 bytes too long") << "emil" << QString(23, 'x') << false;
@@ -128,7 +130,8 @@ private slots:
     {
         QByteArray pub, priv;
         QVERIFY(RsaCrypt::GenerateKeyPair(512, &pub, &priv));
-        RsaCrypt crypt(QByteArray("abc\0def", 7), QString::fromLatin1(pub), QString::fromLatin1(priv));
+        RsaCrypt crypt(
+            QByteArray("abc\0def", 7), QString::fromLatin1(pub), QString::fromLatin1(priv));
         const QByteArray stored = crypt.Encrypt();
         QVERIFY(!stored.isEmpty());
         crypt.SetData(stored);

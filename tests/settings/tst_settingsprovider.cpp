@@ -67,18 +67,30 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("first run mark") << "IS_FIRST_RUN" << "false";
-        QTest::newRow("remind mode") << "REMIND_MODE" << "4";
-        QTest::newRow("confirm at exit") << "CONFIRM_AT_EXIT" << "true";
-        QTest::newRow("stop timeout") << "STOP_REMINDER_TIMEOUT" << "3";
-        QTest::newRow("own sound") << "OWN_SOUND_PATH" << "";
-        QTest::newRow("colour lower case") << "/appreance/GroupFontColor" << "#ffffff";
-        QTest::newRow("cursor colour") << "/appreance/GroupCursorBackground" << "#323232";
-        QTest::newRow("chat colour") << "/appreance/ChatRecentIncomingMessagesColor" << "#00c8a0";
-        QTest::newRow("history colour") << "/appreance/HistorySelectedMessage" << "#b3b6b0";
-        QTest::newRow("chat font") << "/appreance/ChatMessagesFontName" << "Tahoma";
-        QTest::newRow("hot key") << "/hotkeys/Snap3Display" << "";
-        QTest::newRow("log size") << "/logging/TotalLogSize" << "20";
+        QTest::newRow("first run mark") << "IS_FIRST_RUN"
+                                        << "false";
+        QTest::newRow("remind mode") << "REMIND_MODE"
+                                     << "4";
+        QTest::newRow("confirm at exit") << "CONFIRM_AT_EXIT"
+                                         << "true";
+        QTest::newRow("stop timeout") << "STOP_REMINDER_TIMEOUT"
+                                      << "3";
+        QTest::newRow("own sound") << "OWN_SOUND_PATH"
+                                   << "";
+        QTest::newRow("colour lower case") << "/appreance/GroupFontColor"
+                                           << "#ffffff";
+        QTest::newRow("cursor colour") << "/appreance/GroupCursorBackground"
+                                       << "#323232";
+        QTest::newRow("chat colour") << "/appreance/ChatRecentIncomingMessagesColor"
+                                     << "#00c8a0";
+        QTest::newRow("history colour") << "/appreance/HistorySelectedMessage"
+                                        << "#b3b6b0";
+        QTest::newRow("chat font") << "/appreance/ChatMessagesFontName"
+                                   << "Tahoma";
+        QTest::newRow("hot key") << "/hotkeys/Snap3Display"
+                                 << "";
+        QTest::newRow("log size") << "/logging/TotalLogSize"
+                                  << "20";
     }
     void firstRunWritesEveryKey()
     {
@@ -252,8 +264,8 @@ private slots:
         QCOMPARE(raw.value("/interface/RosterWindowY").toInt(), stored[1]);
         QCOMPARE(raw.value("/interface/RosterWindowW").toInt(), stored[2]);
         QCOMPARE(raw.value("/interface/RosterWindowH").toInt(), stored[3]);
-        QCOMPARE(sp()->GetSettings().windowGeometry,
-                 QRect(stored[0], stored[1], stored[2], stored[3]));
+        QCOMPARE(
+            sp()->GetSettings().windowGeometry, QRect(stored[0], stored[1], stored[2], stored[3]));
     }
 
     void autostartOnOffRestart()
@@ -308,7 +320,8 @@ private slots:
         QVERIFY(file.open());
         file.write(QByteArray("QWidget { color: red; }\0trailing", 32));
         file.close();
-        QCOMPARE(SettingsProvider::ReadTextFile(file.fileName()), QString("QWidget { color: red; }"));
+        QCOMPARE(
+            SettingsProvider::ReadTextFile(file.fileName()), QString("QWidget { color: red; }"));
         QTest::ignoreMessage(QtDebugMsg, "No file loaded..");
         QVERIFY(SettingsProvider::ReadTextFile("/nonexistent/style.qss").isEmpty());
     }

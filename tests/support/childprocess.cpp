@@ -7,10 +7,13 @@
 
 namespace kwtest {
 
-ChildProcess::~ChildProcess() { stop(); }
+ChildProcess::~ChildProcess()
+{
+    stop();
+}
 
 bool ChildProcess::start(const QString &program, const QStringList &args, quint16 readyPort,
-                         int timeoutMs, const QProcessEnvironment &env)
+    int timeoutMs, const QProcessEnvironment &env)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     if (!env.isEmpty())
@@ -38,7 +41,10 @@ void ChildProcess::stop()
     }
 }
 
-bool ChildProcess::isRunning() const { return m_process.state() != QProcess::NotRunning; }
+bool ChildProcess::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
 
 QByteArray ChildProcess::output()
 {

@@ -17,7 +17,7 @@ public:
 
     // Starts the program; when readyPort is not 0, waits until that port accepts connections.
     bool start(const QString &program, const QStringList &args, quint16 readyPort = 0,
-               int timeoutMs = 15000, const QProcessEnvironment &env = QProcessEnvironment());
+        int timeoutMs = 15000, const QProcessEnvironment &env = QProcessEnvironment());
     void stop();
     bool isRunning() const;
     QByteArray output();

@@ -5,13 +5,14 @@
 
 namespace kwtest {
 
-TempXdg::TempXdg() : m_dir(QDir::tempPath() + "/kwtest-XXXXXX")
+TempXdg::TempXdg()
+    : m_dir(QDir::tempPath() + "/kwtest-XXXXXX")
 {
     const QStringList subs { "config", "data", "cache", "runtime", "home" };
     for (const QString &s : subs)
         QDir(m_dir.path()).mkpath(s);
-    QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                           | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_CONFIG_HOME", configHome().toUtf8());
     qputenv("XDG_DATA_HOME", dataHome().toUtf8());
     qputenv("XDG_CACHE_HOME", cacheHome().toUtf8());
@@ -19,9 +20,21 @@ TempXdg::TempXdg() : m_dir(QDir::tempPath() + "/kwtest-XXXXXX")
     qputenv("HOME", (m_dir.path() + "/home").toUtf8());
 }
 
-QString TempXdg::configHome() const { return m_dir.path() + "/config"; }
-QString TempXdg::dataHome() const { return m_dir.path() + "/data"; }
-QString TempXdg::cacheHome() const { return m_dir.path() + "/cache"; }
-QString TempXdg::runtimeDir() const { return m_dir.path() + "/runtime"; }
+QString TempXdg::configHome() const
+{
+    return m_dir.path() + "/config";
+}
+QString TempXdg::dataHome() const
+{
+    return m_dir.path() + "/data";
+}
+QString TempXdg::cacheHome() const
+{
+    return m_dir.path() + "/cache";
+}
+QString TempXdg::runtimeDir() const
+{
+    return m_dir.path() + "/runtime";
+}
 
 } // namespace kwtest
