@@ -1,5 +1,6 @@
 #include "childprocess.h"
 #include "privatexvfb.h"
+#include "referenceservice.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -43,17 +44,37 @@ class TestClient : public QObject
 
     static QString Client() { return kwtest::BuiltProgram("src/app/kestrelworkshop-client"); }
 
-    // Presses Return in the newest window called `title` (the X server has no window manager).
-    bool PressReturnIn(const QString &title)
+    // Runs xdotool on the private display; true when it ended in time.
+    bool Xdotool(const QStringList &args, int *exitCode = nullptr)
     {
         QProcess xdotool;
-        QProcessEnvironment env = Environment();
-        xdotool.setProcessEnvironment(env);
-        // The window is gone by the time the key is released, which xdotool reports as an error.
-        xdotool.start("xdotool",
-            { "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus",
-                "--sync", "key", "Return" });
-        return xdotool.waitForFinished(15000);
+        xdotool.setProcessEnvironment(Environment());
+        xdotool.start("xdotool", args);
+        const bool done = xdotool.waitForFinished(20000);
+        if (exitCode)
+            *exitCode = xdotool.exitCode();
+        return done;
+    }
+
+    bool Screenshot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots";
+        QDir().mkpath(folder);
+        QProcess import;
+        import.setProcessEnvironment(Environment());
+        import.start("import", { "-window", "root", folder + "/" + name + ".png" });
+        return import.waitForFinished(20000) && import.exitCode() == 0;
+    }
+
+    // Presses Return in the newest window called `title` (the X server has no window manager):
+    // focus it, then type through XTEST like a keyboard would.
+    bool PressReturnIn(const QString &title)
+    {
+        int code = -1;
+        return Xdotool({ "search", "--sync", "--onlyvisible", "--name", "^" + title + "$",
+                           "windowfocus", "--sync" },
+                   &code)
+            && code == 0 && Xdotool({ "key", "Return" });
     }
 
 private slots:
@@ -115,6 +136,56 @@ private slots:
         QFile again(ActionLog());
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll().count("Application started"), 2);
+    }
+
+    // The real program against the reference service, driven through the X server.
+    void signInThroughTheWindow()
+    {
+        kwtest::ReferenceService service;
+        QVERIFY(service.start());
+        {
+            QSettings profile(ConfigFile(), QSettings::IniFormat);
+            profile.setValue("/service/ApiUrl", service.apiUrl());
+            profile.setValue("/service/WebUrl", service.webUrl());
+            profile.setValue("/service/ChatHost", service.chatDomain());
+            profile.setValue("/service/ChatPort", service.xmppPort());
+            profile.setValue("/service/CaCertificates", service.caFile());
+            profile.setValue("CONFIRM_AT_EXIT", false);
+        }
+        kwtest::ChildProcess client;
+        QVERIFY(client.start(Client(), {}, 0, 15000, Environment()));
+        int code = -1;
+        QVERIFY(Xdotool(
+            { "search", "--sync", "--onlyvisible", "--name", "^Login$", "windowfocus", "--sync" },
+            &code));
+        QCOMPARE(code, 0);
+        QTest::qWait(500);
+        QVERIFY(Screenshot("client-signin"));
+        QVERIFY(Xdotool({ "type", "--delay", "15", "dana" }));
+        QVERIFY(Xdotool({ "key", "Tab" }));
+        QVERIFY(Xdotool({ "type", "--delay", "15", "dana-pass" }));
+        QVERIFY(Xdotool({ "key", "Return" }));
+        QVERIFY(Xdotool(
+            { "search", "--sync", "--onlyvisible", "--name", "^KestrelWorkshop - Team Room$" },
+            &code));
+        QCOMPARE(code, 0);
+        // Teams, members and pictures arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(!service.journal("/kwd/room_members/:var").isEmpty(), 15000);
+        QTest::qWait(2000);
+        QVERIFY(Screenshot("client-teamroom"));
+
+        QFile log(ActionLog());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.contains("Signed in: dana"));
+        QVERIFY(text.contains("Roster is recieved"));
+        // The password is kept encrypted, never in clear.
+        QFile config(ConfigFile());
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        const QByteArray settings = config.readAll();
+        QVERIFY(settings.contains("loginName=dana"));
+        QVERIFY(!settings.contains("dana-pass"));
+        QVERIFY(client.isRunning());
     }
 };
 
