@@ -2,6 +2,7 @@
 
 #include "apifields.h"
 #include "apilogwriter.h"
+#include "intervals.h"
 #include "settingsprovider.h"
 #include "xmlanswerreader.h"
 
@@ -255,6 +256,17 @@ QList<QPair<QByteArray, QByteArray>> RestAPI::MultipartHeaders(
     };
 }
 
+int &RestAPI::RequestStallMs()
+{
+    static int stall = Intervals::RequestStall;
+    return stall;
+}
+
+void RestAPI::SetRequestStall(int ms)
+{
+    RequestStallMs() = ms;
+}
+
 void RestAPI::SetOnlineTest(OnlineTest test)
 {
     OnlineTestOverride() = std::move(test);
@@ -293,6 +305,8 @@ QNetworkRequest RestAPI::MakeRequest(ApiState state, const QUrl &url) const
     if (state != NoState)
         request.setAttribute(StateAttribute, int(state));
     request.setSslConfiguration(TlsConfiguration());
+    // A reply that hangs ends as a failure, so no chain or upload pass waits for ever.
+    request.setTransferTimeout(RequestStallMs());
     return request;
 }
 

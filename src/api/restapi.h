@@ -180,6 +180,8 @@ public:
         const QUrl &url, const QByteArray &boundary, int bodySize);
 
     static void SetOnlineTest(OnlineTest test);
+    // How long a transfer may make no progress before it fails, for every instance (tests).
+    static void SetRequestStall(int ms);
     bool IsOnline() const;
 
 signals:
@@ -226,6 +228,7 @@ private:
         QUrl url;
     };
 
+    static int &RequestStallMs();
     void FillEndpoints();
     QNetworkRequest MakeRequest(ApiState state, const QUrl &url) const;
     bool CheckOnline();

@@ -791,7 +791,8 @@ void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
         break;
     }
     case RestAPI::ScreenshotUpload:
-        m_uploadInFlight = false;
+        if (!m_uploadsInFlight.isEmpty())
+            m_uploadsInFlight.removeFirst();
         emit ScreenshotSaved(true);
         break;
     default:
@@ -811,12 +812,12 @@ void RosterWindow::ApiDataError(RestAPI::ApiState currentState, QVariant arg)
         if (currentState == RestAPI::NetworkErrorState)
             m_actionLog.Write(105);
     }
-    // A diary upload that fails keeps the capture in the offline store.
-    if (m_uploadInFlight
-        && (currentState == RestAPI::ScreenshotUpload
-            || currentState == RestAPI::NetworkErrorState)) {
-        m_uploadInFlight = false;
-        StoreCapture(m_uploadRecord);
+    // A diary upload that fails (or finds no network as it starts) keeps the capture in the
+    // offline store; answers come back in the order the uploads were sent.
+    const bool uploadFailed = currentState == RestAPI::ScreenshotUpload
+        || (currentState == RestAPI::NetworkErrorState && m_startingUpload);
+    if (uploadFailed && !m_uploadsInFlight.isEmpty()) {
+        StoreCapture(m_uploadsInFlight.takeFirst());
         emit ScreenshotSaved(false);
     }
     m_actionLog.Write("Api query failed: Api state: " + QString::number(int(currentState)));
@@ -1407,8 +1408,7 @@ void RosterWindow::SaveScreenshot()
         saved.pngBytes = watcher->result();
         watcher->deleteLater();
         m_misc.screenshotInfo.pngBytes = saved.pngBytes;
-        m_uploadRecord = saved;
-        FinishSave(saved.pngBytes);
+        FinishSave(saved);
     });
     watcher->setFuture(QtConcurrent::run(EncodePng, image));
 }
@@ -1434,17 +1434,18 @@ void RosterWindow::StoreCapture(const SCREENSHOT_INFO &record)
     ChangeStatus(RosterManager::STATUS_CACHED);
 }
 
-void RosterWindow::FinishSave(const QByteArray &png)
+void RosterWindow::FinishSave(const SCREENSHOT_INFO &info)
 {
-    const SCREENSHOT_INFO &info = m_uploadRecord;
     if (networkAvailable && m_networkChecker.IsReachable()) {
         m_actionLog.Write("Work with cache  - check cache");
         if (m_offlineStorage.GetItemsCount() == 0) {
             m_actionLog.Write("Try to upload screenshot");
-            m_uploadInFlight = true;
+            m_uploadsInFlight.append(info);
+            m_startingUpload = true;
             m_rosterApi.UploadScreenshot(info.memo, info.activeWindowTitle, info.keyboardTotal,
-                info.mouseTotal, QHostInfo::localHostName(), png, info.teamRoomId,
+                info.mouseTotal, QHostInfo::localHostName(), info.pngBytes, info.teamRoomId,
                 info.workingTime);
+            m_startingUpload = false;
             m_actionLog.Write("Try to upload screenshot - ok");
             return;
         }

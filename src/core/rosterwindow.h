@@ -152,7 +152,7 @@ private:
     void ShowUserPicture();
     void PlaceTimeState();
     void EmptySelectTeamMenu();
-    void FinishSave(const QByteArray &png);
+    void FinishSave(const SCREENSHOT_INFO &info);
     void StoreCapture(const SCREENSHOT_INFO &record);
     void ShowCapture(const QPixmap &picture);
     void BeginTeam(int teamId);
@@ -203,7 +203,8 @@ private:
 
     std::unique_ptr<DesktopState> m_desktopState;
     std::unique_ptr<DesktopCapture> m_desktopCapture;
-    bool m_uploadInFlight = false;
-    SCREENSHOT_INFO m_uploadRecord;
+    // Direct uploads sent and not answered yet, oldest first.
+    QList<SCREENSHOT_INFO> m_uploadsInFlight;
+    bool m_startingUpload = false;
     QString m_aboutTitle;
 };

@@ -16,6 +16,9 @@ public:
     static constexpr int CaptureEvents = 60000;
     static constexpr int IdleLimit = 900000;
     static constexpr int StopReminderDefault = 900000;
+    // A request whose transfer makes no progress for this long fails (never scaled: it guards
+    // against a service that stops answering, not a timer of the program's own).
+    static constexpr int RequestStall = 60000;
     static constexpr int StopReminder[5] = { 120000, 300000, 600000, 900000, 1800000 };
     // Notification popup: countdown tick, the animation step of the screenshot and message
     // popups, the step value of the memo popup (3 x value ms per step) and how long the strip

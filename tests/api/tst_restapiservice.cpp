@@ -2,6 +2,7 @@
 // picture queues, tools, uploads, refusals, the network-down path and certificate trust.
 #include "apilogwriter.h"
 #include "referenceservice.h"
+#include "intervals.h"
 #include "restapi.h"
 #include "settingsprovider.h"
 #include "testmain.h"
@@ -321,6 +322,17 @@ private slots:
         QVERIFY(headers.value("Content-Type")
                     .toString()
                     .endsWith("multipart/form-data; boundary=7db288ed04bc"));
+    }
+
+    void hungAnswerFails()
+    {
+        QVERIFY(signIn());
+        RestAPI::SetRequestStall(300);
+        QVERIFY(m_service.injectDelay("/kwd/rooms/:var", 3000));
+        m_api->GetTeams();
+        QVERIFY(QTest::qWaitFor([&] { return !m_events.isEmpty(); }, 2500));
+        RestAPI::SetRequestStall(Intervals::RequestStall);
+        QCOMPARE(m_events.first(), QString("error 23"));
     }
 
     void networkDownSendsNothing()

@@ -1,5 +1,6 @@
 #include "fake/fakedesktopcapture.h"
 #include "fake/fakedesktopstate.h"
+#include "intervals.h"
 #include "kwresources.h"
 #include "rosterwindow.h"
 #include "settingsprovider.h"
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 // The main window's rules with a fake desktop and no service (every request fails at once).
@@ -54,6 +57,7 @@ class TestRosterWindow : public QObject
     {
         RestAPI::SecurityUserInfo info;
         info.memberId = 5;
+        info.hashKey = "0123456789abcdef";
         info.login = "ann";
         info.fullName = "Ann Example";
         info.lastWork = "2026-12-12 17:05";
@@ -493,6 +497,33 @@ private slots:
         QSignalSpy stored(&w(), &RosterWindow::ScreenshotSaved);
         QTRY_COMPARE_WITH_TIMEOUT(w().Storage().GetItemsCount(), 1, 15000);
         QCOMPARE(w().Storage().ReadItems().first().info.memo, QString("Kept"));
+    }
+
+    void otherRequestsFailingLeaveTheUploadAlone()
+    {
+        // A service that takes requests and never answers them.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> held;
+        connect(
+            &silent, &QTcpServer::newConnection, [&] { held << silent.nextPendingConnection(); });
+        Set("/service/ApiUrl", QString("http://127.0.0.1:%1").arg(silent.serverPort()));
+        cleanup();
+        init();
+        RestAPI::SetRequestStall(1000);
+        SignIn();
+        StartWithMemo("Once");
+        QSignalSpy ready(&w(), &RosterWindow::CaptureReady);
+        w().GetScreenshot();
+        QVERIFY(ready.wait(5000));
+        w().SaveScreenshot();
+        QTRY_VERIFY(LogText().contains("Try to upload screenshot - ok"));
+        w().ApiDataError(RestAPI::NetworkErrorState, 0); // e.g. a roster refresh without network
+        QCOMPARE(w().Storage().GetItemsCount(), 0);
+        // The upload itself fails when the service stays silent: stored once.
+        QTRY_COMPARE_WITH_TIMEOUT(w().Storage().GetItemsCount(), 1, 10000);
+        RestAPI::SetRequestStall(Intervals::RequestStall);
+        Set("/service/ApiUrl", "https://127.0.0.1:9");
     }
 
     void lastSnapshotText()
