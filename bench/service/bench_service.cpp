@@ -60,9 +60,10 @@ int main(int argc, char *argv[])
 
     QNetworkAccessManager manager;
     const QString api = service.apiUrl();
+    const QSslConfiguration tls = service.sslConfiguration(); // read the CA file once
     auto request = [&](const QString &path) {
         QNetworkRequest r(QUrl(api + path));
-        r.setSslConfiguration(service.sslConfiguration());
+        r.setSslConfiguration(tls);
         return r;
     };
     QNetworkRequest login = request("/kwd/:var");

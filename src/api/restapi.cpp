@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QLoggingCategory>
@@ -42,12 +43,25 @@ const QList<QSslCertificate> &SystemCaCertificates()
     return certificates;
 }
 
-// The system's authorities plus those of the "/service/CaCertificates" file.
+// The system's authorities plus those of the "/service/CaCertificates" file. The file is read
+// again only when its name or its modification time changes, not for every request.
 QSslConfiguration TlsConfiguration()
 {
+    struct Cache
+    {
+        QString path;
+        QDateTime modified;
+        QSslConfiguration config;
+        bool valid = false;
+    };
+    static Cache cache;
+    const QString extra = SettingsProvider::Instance()->GetServiceSettings().caCertificates;
+    const QDateTime modified = extra.isEmpty() ? QDateTime() : QFileInfo(extra).lastModified();
+    if (cache.valid && cache.path == extra && cache.modified == modified)
+        return cache.config;
+
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     QList<QSslCertificate> trusted = SystemCaCertificates();
-    const QString extra = SettingsProvider::Instance()->GetServiceSettings().caCertificates;
     if (!extra.isEmpty()) {
         const QList<QSslCertificate> added = QSslCertificate::fromPath(extra, QSsl::Pem);
         if (added.isEmpty())
@@ -56,6 +70,7 @@ QSslConfiguration TlsConfiguration()
     }
     config.setCaCertificates(trusted);
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    cache = { extra, modified, config, true };
     return config;
 }
 
