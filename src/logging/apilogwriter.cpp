@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -15,7 +16,7 @@ const QString Masked = QStringLiteral("***");
 
 QString ApiLogWriter::FilePath()
 {
-    return SettingsProvider::Instance()->GetSettings().logLocation + "/restApiLog.log";
+    return SettingsProvider::Instance()->LogLocation() + "/restApiLog.log";
 }
 
 QString ApiLogWriter::Entry(const QTime &time, const QString &text)
@@ -50,9 +51,9 @@ QString ApiLogWriter::Mask(const QString &text)
 
 void ApiLogWriter::Write(const QString &text)
 {
-    const QString folder = SettingsProvider::Instance()->GetSettings().logLocation;
-    QDir().mkpath(folder);
-    QFile file(folder + "/restApiLog.log");
+    const QString path = FilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
     if (!file.open(QIODevice::Append))
         return;
     file.write(Entry(QTime::currentTime(), Mask(text)).toLatin1());

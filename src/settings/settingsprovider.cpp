@@ -376,6 +376,11 @@ void SettingsProvider::RemoveRunAtStartup(const QString &valueName)
     RunAtStartup::Remove(valueName);
 }
 
+QString SettingsProvider::LogLocation()
+{
+    return Store().value("/logging/LogLocation", DefaultLogLocation()).toString();
+}
+
 SettingsProvider::SERVICE_SETTINGS SettingsProvider::GetServiceSettings()
 {
     QSettings &store = Store();

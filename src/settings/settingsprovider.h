@@ -131,6 +131,8 @@ public:
     void RemoveRunAtStartup(const QString &valueName);
 
     SERVICE_SETTINGS GetServiceSettings();
+    // The log folder alone, read afresh (cheaper than a whole GetSettings for every log line).
+    QString LogLocation();
 
     // Stored credentials: the login name in clear, the password RSA-encrypted with the per-user
     // key pair (made on first need in the private key folder).
