@@ -36,18 +36,18 @@ TrayIcon::TrayIcon(QObject *parent)
     AddEntry(m_roomViewMenu, tr("Collapse all"), EntryExpandCollapse, SLOT(OnCollapseAllClick()));
 
     m_chatMenu = m_menu->addMenu(tr("Chat"));
-    m_chatMenu->menuAction()->setProperty(NameProperty, int(EntryChat));
+    SetName(m_chatMenu->menuAction(), EntryChat);
     QAction *available = m_chatMenu->addAction(tr("Available"));
-    available->setProperty(NameProperty, int(EntryAvailable));
+    SetName(available, EntryAvailable);
     available->setCheckable(true);
     QAction *busy = m_chatMenu->addAction(tr("Busy"));
-    busy->setProperty(NameProperty, int(EntryBusy));
+    SetName(busy, EntryBusy);
     busy->setCheckable(true);
     connect(m_chatMenu, &QMenu::triggered, this, &TrayIcon::OnChatStatusChange);
 
     AddEntry(m_menu, tr("Memo..."), EntryMemo, SLOT(OnOpenMemo()))->setEnabled(false);
     m_teamsMenu = m_menu->addMenu(tr("Select team"));
-    m_teamsMenu->menuAction()->setProperty(NameProperty, int(EntrySelectTeam));
+    SetName(m_teamsMenu->menuAction(), EntrySelectTeam);
     connect(m_teamsMenu, &QMenu::triggered, this, &TrayIcon::OnSelectTeam);
     QAction *tracking
         = AddEntry(m_menu, tr("Start tracking time"), EntryTracking, SLOT(OnTrackingTimeChange()));
@@ -80,26 +80,21 @@ TrayIcon::~TrayIcon()
 QAction *TrayIcon::AddEntry(QMenu *menu, const QString &text, int name, const char *slot)
 {
     QAction *action = menu->addAction(text);
-    action->setProperty(NameProperty, name);
+    SetName(action, name);
     connect(action, SIGNAL(triggered()), this, slot);
     return action;
 }
 
 QAction *TrayIcon::Entry(int name) const
 {
-    QList<QMenu *> menus { m_menu, m_roomViewMenu, m_chatMenu, m_teamsMenu };
-    for (QMenu *menu : menus) {
-        if (menu->menuAction()->property(NameProperty).isValid()
-            && menu->menuAction()->property(NameProperty).toInt() == name)
-            return menu->menuAction();
-        const QList<QAction *> actions = menu->actions();
-        for (QAction *a : actions) {
-            if (!a->isSeparator() && a->property(NameProperty).isValid()
-                && a->property(NameProperty).toInt() == name && menu != m_teamsMenu)
-                return a;
-        }
-    }
-    return nullptr;
+    return m_entries.value(name);
+}
+
+void TrayIcon::SetName(QAction *action, int name)
+{
+    action->setProperty(NameProperty, name);
+    if (!m_entries.contains(name)) // "Collapse all" shares the name of "Expand all"
+        m_entries.insert(name, action);
 }
 
 void TrayIcon::SetSignedIn(bool signedIn)

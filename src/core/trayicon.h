@@ -2,6 +2,7 @@
 
 #include "rostermanager.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMap>
@@ -94,6 +95,8 @@ public slots:
 
 private:
     QAction *AddEntry(QMenu *menu, const QString &text, int name, const char *slot);
+    // Gives the entry its "name" property and makes it findable by Entry.
+    void SetName(QAction *action, int name);
 
     QMenu *m_menu = nullptr;
     QMenu *m_chatMenu = nullptr;
@@ -102,4 +105,5 @@ private:
     bool m_isTracking = false;
     bool m_isSignedIn = false;
     QMap<int, QIcon> m_pictures;
+    QHash<int, QAction *> m_entries;
 };

@@ -82,29 +82,43 @@ void RsaCrypt::LoadPrivateKey(const QString &path)
     m_privateKey = ReadFile(path);
 }
 
+namespace {
+
+using InitFn = int (*)(EVP_PKEY_CTX *);
+using OpFn = int (*)(EVP_PKEY_CTX *, unsigned char *, size_t *, const unsigned char *, size_t);
+
+// One RSA operation with OAEP padding (encrypt or decrypt); empty on any failure.
+QByteArray OaepOperation(EVP_PKEY *key, InitFn init, OpFn op, const QByteArray &in)
+{
+    Ctx ctx(EVP_PKEY_CTX_new(key, nullptr));
+    const auto *input = reinterpret_cast<const unsigned char *>(in.constData());
+    size_t size = 0;
+    QByteArray out;
+    if (ctx && init(ctx.get()) > 0
+        && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) > 0
+        && op(ctx.get(), nullptr, &size, input, size_t(in.size())) > 0) {
+        out.resize(int(size));
+        if (op(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &size, input,
+                size_t(in.size()))
+            > 0)
+            out.resize(int(size));
+        else
+            out.clear();
+    }
+    ERR_clear_error();
+    return out;
+}
+
+} // namespace
+
 QByteArray RsaCrypt::Encrypt()
 {
     Key key = ReadPublicKey(m_publicKey);
     if (!key)
         return QByteArray();
     const QByteArray plain(m_data.constData()); // up to the first zero byte
-    Ctx ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
-    size_t size = 0;
-    QByteArray cipher;
-    if (ctx && EVP_PKEY_encrypt_init(ctx.get()) > 0
-        && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) > 0
-        && EVP_PKEY_encrypt(ctx.get(), nullptr, &size,
-               reinterpret_cast<const unsigned char *>(plain.constData()), plain.size())
-            > 0) {
-        cipher.resize(int(size));
-        if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()), &size,
-                reinterpret_cast<const unsigned char *>(plain.constData()), plain.size())
-            > 0)
-            cipher.resize(int(size));
-        else
-            cipher.clear();
-    }
-    ERR_clear_error();
+    const QByteArray cipher
+        = OaepOperation(key.get(), EVP_PKEY_encrypt_init, EVP_PKEY_encrypt, plain);
     return cipher.isEmpty() ? QByteArray() : cipher.toPercentEncoding();
 }
 
@@ -118,24 +132,8 @@ QString RsaCrypt::Decrypt()
     const QByteArray cipher = QByteArray::fromPercentEncoding(m_data);
     if (cipher.size() != EVP_PKEY_get_size(key.get()))
         return QString();
-    Ctx ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
-    size_t size = 0;
-    QByteArray plain;
-    if (ctx && EVP_PKEY_decrypt_init(ctx.get()) > 0
-        && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) > 0
-        && EVP_PKEY_decrypt(ctx.get(), nullptr, &size,
-               reinterpret_cast<const unsigned char *>(cipher.constData()), cipher.size())
-            > 0) {
-        plain.resize(int(size));
-        if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &size,
-                reinterpret_cast<const unsigned char *>(cipher.constData()), cipher.size())
-            > 0)
-            plain.resize(int(size));
-        else
-            plain.clear();
-    }
-    ERR_clear_error();
-    return QString::fromLatin1(plain);
+    return QString::fromLatin1(
+        OaepOperation(key.get(), EVP_PKEY_decrypt_init, EVP_PKEY_decrypt, cipher));
 }
 
 bool RsaCrypt::GenerateKeyPair(int bits, QByteArray *publicPem, QByteArray *privatePem)
