@@ -2,6 +2,7 @@
 
 #include "apilogwriter.h"
 #include "settingsprovider.h"
+#include "stylesheet.h"
 #include "ui_authdialog.h"
 
 #include <QApplication>
@@ -116,7 +117,7 @@ void AuthDialog::showEvent(QShowEvent *event)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    SettingsProvider::ApplyStyleSheet(this, ":/design/mac.qss");
+    ApplyStyleSheet(this, ":/design/mac.qss");
 
     // Lower labels: register and about-us links under the button, then the comment.
     const int x = ui->lblRegister->x();

@@ -7,6 +7,7 @@
 #include "reminders.h"
 #include "rosterroles.h"
 #include "settingsprovider.h"
+#include "stylesheet.h"
 #include "ui_rosterwindow.h"
 
 #include <QApplication>
@@ -302,8 +303,8 @@ void RosterWindow::on_actionSign_out_triggered()
 
 void RosterWindow::InitConfig()
 {
-    SettingsProvider::ApplyStyleSheet(this, ":/design/mac.qss");
-    SettingsProvider::ApplyStyleSheet(&m_popup, ":/design/mac.qss");
+    ApplyStyleSheet(this, ":/design/mac.qss");
+    ApplyStyleSheet(&m_popup, ":/design/mac.qss");
     m_actionLog.Write(107);
     const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
     const RosterAppearance appearance = RosterAppearance::FromSettings(settings);

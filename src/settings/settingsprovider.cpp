@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QWidget>
 
 #include <functional>
 
@@ -481,12 +480,6 @@ QString SettingsProvider::ReadTextFile(const QString &path)
     }
     const QByteArray data = file.readAll();
     return QString::fromLocal8Bit(data.constData()); // up to the first zero byte
-}
-
-void SettingsProvider::ApplyStyleSheet(QWidget *widget, const QString &path)
-{
-    if (widget)
-        widget->setStyleSheet(ReadTextFile(path));
 }
 
 // ---- Memo history ----

@@ -13,8 +13,6 @@
 #include <memory>
 #include <vector>
 
-class QWidget;
-
 // The client's persistent per-user settings. Every key is declared once, in the table of
 // settingsprovider.cpp; loading, saving, the first run and the resets are driven by it.
 class SettingsProvider : public QObject
@@ -141,7 +139,6 @@ public:
     static QString KeyFolder();
 
     static QString ReadTextFile(const QString &path);
-    static void ApplyStyleSheet(QWidget *widget, const QString &path);
 
     // The settings keys of the eleven hot keys, in HOTKEY order.
     static QStringList HotKeyKeys();
