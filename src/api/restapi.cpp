@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkConfigurationManager>
@@ -114,14 +113,20 @@ RestAPI::RestAPI(QString login, QString password, QObject *parent)
     m_manager->setProxy(m_proxy);
     FillEndpoints();
     SetLoginData(login, password);
+
+    connect(&m_avatars, &PictureQueue::PictureWanted, this,
+        [this](const QUrl &url) { Get(UsersAvatarsState, url.toString(), QString()); });
+    connect(&m_avatars, &PictureQueue::NextWanted, this, &RestAPI::SendQueryForNextAvatar);
+    connect(&m_snapshots, &PictureQueue::PictureWanted, this,
+        [this](const QUrl &url) { Get(GetUserSnapshotState, url.toString(), QString()); });
+    connect(&m_snapshots, &PictureQueue::NextWanted, this, &RestAPI::SendQueryForNextSnapshot);
+    connect(&m_tools, &PictureQueue::PictureWanted, this, [this](const QUrl &url) {
+        Get(TeamWorkToolsDownloadImage, QString::fromLatin1(url.toString().toLatin1()), QString());
+    });
+    connect(&m_tools, &PictureQueue::NextWanted, this, &RestAPI::SendQueryForNextTool);
 }
 
-RestAPI::~RestAPI()
-{
-    AbortLookup(m_avatarLookup);
-    AbortLookup(m_snapshotLookup);
-    AbortLookup(m_toolLookup);
-}
+RestAPI::~RestAPI() = default;
 
 void RestAPI::FillEndpoints()
 {
@@ -405,10 +410,8 @@ void RestAPI::GetTeams()
         return;
     }
     m_roster.Clear();
-    m_avatars.clear();
-    m_snapshots.clear();
-    AbortLookup(m_avatarLookup);
-    AbortLookup(m_snapshotLookup);
+    m_avatars.Clear();
+    m_snapshots.Clear();
     const Endpoint &e = m_endpoints[RowTeams];
     Get(GetTeamsState, e.url.toString(), FillTemplate(e.params, { m_hashKey }));
 }
@@ -499,8 +502,7 @@ void RestAPI::GetAbout()
 
 void RestAPI::GetTeamWorkTools()
 {
-    m_tools.clear();
-    AbortLookup(m_toolLookup);
+    m_tools.Clear();
     Get(TeamWorkToolsState, m_endpoints[RowAbout].url.toString(), QString());
 }
 
@@ -894,16 +896,13 @@ void RestAPI::HandleMembers(const XmlAnswerReader &reader)
                 && RosterManager::StatusFromText(chatStatus, true) != RosterManager::STATUS_OFFLINE;
             member.status = RosterManager::StatusFromText(chatStatus, member.isWorking);
 
-            AvatarRequest avatar;
-            avatar.memberId = member.memberId;
-            avatar.teamId = m_currentTeamId;
-            avatar.url = QUrl(v("Member_ProfilePicture"));
-            m_avatars.append(avatar);
-            SnapshotRequest snapshot;
-            snapshot.memberId = member.memberId;
-            snapshot.teamId = m_currentTeamId;
-            snapshot.url = QUrl(activityUrl);
-            m_snapshots.append(snapshot);
+            PictureQueue::Entry picture;
+            picture.memberId = member.memberId;
+            picture.teamId = m_currentTeamId;
+            picture.url = QUrl(v("Member_ProfilePicture"));
+            m_avatars.Append(picture);
+            picture.url = QUrl(activityUrl);
+            m_snapshots.Append(picture);
 
             m_roster.AddMember(m_currentTeamId, member);
         }
@@ -949,88 +948,20 @@ void RestAPI::SendQueryForNextTeam(int teamId)
 
 // ---- picture queues --------------------------------------------------------------------------
 
-void RestAPI::AbortLookup(PendingLookup &lookup)
-{
-    if (lookup.id != -1)
-        QHostInfo::abortHostLookup(lookup.id);
-    lookup = PendingLookup();
-}
-
-void RestAPI::LookUp(PendingLookup &lookup, const QUrl &url, const char *slot)
-{
-    lookup.url = url;
-    lookup.id = QHostInfo::lookupHost(url.host(), this, slot);
-}
-
-// Drops the entries without a usable URL from the front of the queue and starts the host look-up
-// of the first usable one; false when the queue ran empty.
-template <typename Queue>
-bool RestAPI::LookUpNext(Queue &queue, PendingLookup &lookup, const char *slot)
-{
-    while (!queue.isEmpty()) {
-        const QUrl url = queue.first().url;
-        if (url.isValid() && !url.host().isEmpty()) {
-            LookUp(lookup, url, slot);
-            return true;
-        }
-        queue.removeFirst();
-    }
-    return false;
-}
-
-// A look-up of the queue's front entry ended: request its picture, or drop the entry when its
-// host is unknown and go on with the next one.
-template <typename Queue>
-void RestAPI::LookUpDone(Queue &queue, PendingLookup &lookup, const QHostInfo &info, ApiState state,
-    void (RestAPI::*next)())
-{
-    if (info.lookupId() != lookup.id)
-        return;
-    const QUrl url = lookup.url;
-    lookup = PendingLookup();
-    if (queue.isEmpty() || queue.first().url != url) {
-        (this->*next)();
-        return;
-    }
-    if (info.error() != QHostInfo::NoError) {
-        qCDebug(lcApi) << "picture host not found:" << url.host() << info.errorString();
-        queue.removeFirst();
-        (this->*next)();
-        return;
-    }
-    Get(state, url.toString(), QString());
-}
-
 void RestAPI::SendQueryForNextAvatar()
 {
-    if (m_avatarLookup.id != -1)
-        return; // the look-up in progress continues the chain
-    if (LookUpNext(m_avatars, m_avatarLookup, SLOT(OnAvatarHostFound(QHostInfo))))
+    if (m_avatars.SendNext())
         return;
     emit ApiDataOk(AvatarsLoadedState, 0);
     if (m_needScreenshots)
         SendQueryForNextSnapshot();
 }
 
-void RestAPI::OnAvatarHostFound(const QHostInfo &info)
-{
-    LookUpDone(
-        m_avatars, m_avatarLookup, info, UsersAvatarsState, &RestAPI::SendQueryForNextAvatar);
-}
-
 void RestAPI::SendQueryForNextSnapshot()
 {
-    if (m_snapshotLookup.id != -1)
-        return;
-    if (LookUpNext(m_snapshots, m_snapshotLookup, SLOT(OnSnapshotHostFound(QHostInfo))))
+    if (m_snapshots.SendNext())
         return;
     emit ApiDataOk(SnapshotsLoadedState, 0);
-}
-
-void RestAPI::OnSnapshotHostFound(const QHostInfo &info)
-{
-    LookUpDone(m_snapshots, m_snapshotLookup, info, GetUserSnapshotState,
-        &RestAPI::SendQueryForNextSnapshot);
 }
 
 void RestAPI::StoreMemberPicture(int teamId, int memberId, const QPixmap &picture, bool activity)
@@ -1050,7 +981,7 @@ void RestAPI::StoreMemberPicture(int teamId, int memberId, const QPixmap &pictur
 void RestAPI::HandleAvatar(const QByteArray &body)
 {
     Log("CurrentState: UsersAvatarsState");
-    if (m_avatars.isEmpty()) {
+    if (m_avatars.CurrentIndex() < 0) {
         Log("All avatars were recieved");
         emit ApiDataOk(AvatarsLoadedState, 0);
         Log("Signal ok is emitted");
@@ -1063,14 +994,14 @@ void RestAPI::HandleAvatar(const QByteArray &body)
     }
     Log("Fill info about avatar");
     Log("Set contact id");
-    const int memberId = m_avatars.first().memberId;
+    const int memberId = m_avatars.Current().memberId;
     Log("Set group id");
-    const int teamId = m_avatars.first().teamId;
+    const int teamId = m_avatars.Current().teamId;
     Log("Try to create pictre");
     const QPixmap picture = DecodePng(body);
     Log(QString("Picture created.Delete first element. Total elements in avatar array: %1")
-            .arg(m_avatars.size()));
-    m_avatars.removeFirst();
+            .arg(m_avatars.Size()));
+    m_avatars.Serve(picture);
     Log("Avatar removed from array");
     Log("Add to avatars list");
     StoreMemberPicture(teamId, memberId, picture, false);
@@ -1084,8 +1015,8 @@ void RestAPI::HandleAvatar(const QByteArray &body)
 void RestAPI::HandleSnapshot(const QByteArray &body)
 {
     Log("CurrentState: GetUserSnapshotState");
-    Log(QString("Snapshot array len: %1").arg(m_snapshots.size()));
-    if (m_snapshots.isEmpty()) {
+    Log(QString("Snapshot array len: %1").arg(m_snapshots.Size()));
+    if (m_snapshots.CurrentIndex() < 0) {
         Log("Snapshots recieved");
         emit ApiDataOk(SnapshotsLoadedState, 0);
         Log("ApiDataOk signal is emitted");
@@ -1093,14 +1024,14 @@ void RestAPI::HandleSnapshot(const QByteArray &body)
     }
     Log("Fill snapshot struct for next query");
     Log("Fill  contact ID");
-    const int memberId = m_snapshots.first().memberId;
+    const int memberId = m_snapshots.Current().memberId;
     Log("Fill  group ID");
-    const int teamId = m_snapshots.first().teamId;
+    const int teamId = m_snapshots.Current().teamId;
     Log("Fill  pixmap");
     const QPixmap picture = DecodePng(body);
     Log(QString("Fill  pixmap - ok. Try to remove from array. Array len: %1")
-            .arg(m_snapshots.size()));
-    m_snapshots.removeFirst();
+            .arg(m_snapshots.Size()));
+    m_snapshots.Serve(picture);
     Log("Snapshot removed.Add to list");
     StoreMemberPicture(teamId, memberId, picture, true);
     Log("Add to list - ok");
@@ -1113,16 +1044,15 @@ void RestAPI::HandleSnapshot(const QByteArray &body)
 void RestAPI::HandleToolsList(const XmlAnswerReader &reader)
 {
     Log("CurrentState: TeamWorkToolsState.Try to construct list");
-    m_tools.clear();
-    AbortLookup(m_toolLookup);
+    m_tools.Clear();
     const QString item = QLatin1String(ApiFields::ListItem);
     const int n = reader.count(item);
     for (int i = 0; i < n; ++i) {
-        TeamWorkTool tool;
+        PictureQueue::Entry tool;
         tool.title = reader.item(item, "Tools_Title", i).toString();
-        tool.imageUrl = QUrl(reader.item(item, "Tools_Image", i).toString());
-        tool.url = QUrl(reader.item(item, "Tools_URL", i).toString());
-        m_tools.append(tool);
+        tool.url = QUrl(reader.item(item, "Tools_Image", i).toString());
+        tool.link = QUrl(reader.item(item, "Tools_URL", i).toString());
+        m_tools.Append(tool);
     }
     Log("List constucted");
     emit ApiDataOk(TeamWorkToolsState, 0);
@@ -1132,55 +1062,25 @@ void RestAPI::HandleToolsList(const XmlAnswerReader &reader)
     Log("Send query for tool is ok");
 }
 
-int RestAPI::NextToolIndex() const
+QList<RestAPI::TeamWorkTool> RestAPI::GetTeamWorkToolsList() const
 {
-    for (int i = 0; i < m_tools.size(); ++i) {
-        if (!m_tools.at(i).downloaded)
-            return i;
-    }
-    return -1;
+    QList<TeamWorkTool> tools;
+    for (const PictureQueue::Entry &entry : m_tools.Entries())
+        tools.append({ entry.title, entry.link, entry.picture, entry.url, entry.done });
+    return tools;
 }
 
 void RestAPI::SendQueryForNextTool()
 {
-    if (m_toolLookup.id != -1)
-        return;
-    for (int index = NextToolIndex(); index >= 0; index = NextToolIndex()) {
-        const QUrl url = m_tools.at(index).imageUrl;
-        if (url.isValid() && !url.host().isEmpty()) {
-            LookUp(m_toolLookup, url, SLOT(OnToolHostFound(QHostInfo)));
-            return;
-        }
-        m_tools[index].downloaded = true;
-    }
-    emit ApiDataOk(TeamWorkToolsLoadedState, 0);
-}
-
-void RestAPI::OnToolHostFound(const QHostInfo &info)
-{
-    if (info.lookupId() != m_toolLookup.id)
-        return;
-    const QUrl url = m_toolLookup.url;
-    m_toolLookup = PendingLookup();
-    const int index = NextToolIndex();
-    if (index < 0 || m_tools.at(index).imageUrl != url) {
-        SendQueryForNextTool();
-        return;
-    }
-    if (info.error() != QHostInfo::NoError) {
-        qCDebug(lcApi) << "tool image host not found:" << url.host() << info.errorString();
-        m_tools[index].downloaded = true;
-        SendQueryForNextTool();
-        return;
-    }
-    Get(TeamWorkToolsDownloadImage, QString::fromLatin1(url.toString().toLatin1()), QString());
+    if (!m_tools.SendNext())
+        emit ApiDataOk(TeamWorkToolsLoadedState, 0);
 }
 
 void RestAPI::HandleToolImage(const QByteArray &body)
 {
     Log("CurrentReplyState: TeamWorkToolsDownloadImage");
-    Log(QString("Try to get next free index for tool. array len: %1").arg(m_tools.size()));
-    const int index = NextToolIndex();
+    Log(QString("Try to get next free index for tool. array len: %1").arg(m_tools.Size()));
+    const int index = m_tools.CurrentIndex();
     Log(QString("Index getted: %1").arg(index));
     if (index < 0) {
         Log("All tools were downloaded");
@@ -1189,20 +1089,18 @@ void RestAPI::HandleToolImage(const QByteArray &body)
         return;
     }
     Log("Tool image recieved");
-    Log(QString("Try to get item from toolsArray: %1 arr len: %2").arg(index).arg(m_tools.size()));
-    TeamWorkTool tool = m_tools.at(index);
+    Log(QString("Try to get item from toolsArray: %1 arr len: %2").arg(index).arg(m_tools.Size()));
     Log("Tool get - ok.Fill struct");
-    tool.downloaded = true;
     Log("Load picture to struct");
-    tool.image = DecodePng(body);
+    const QPixmap picture = DecodePng(body);
     Log("Load picture to struct - ok. Try to get next item");
     Log(QString("Try to replace item with index: %1 and arr len: %2")
             .arg(index)
-            .arg(m_tools.size()));
-    m_tools[index] = tool;
+            .arg(m_tools.Size()));
+    m_tools.Serve(picture);
     Log("Item replace is ok. Try to get next free url for tool");
-    const int next = NextToolIndex();
-    Log(QString("Tool get with index: %1 and arr len: %2").arg(next).arg(m_tools.size()));
+    const int next = m_tools.CurrentIndex();
+    Log(QString("Tool get with index: %1 and arr len: %2").arg(next).arg(m_tools.Size()));
     if (next < 0) {
         Log("No tool finded for download");
         emit ApiDataOk(TeamWorkToolsLoadedState, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picturequeue.h"
 #include "rostermanager.h"
 
 #include <QByteArray>
@@ -17,7 +18,6 @@
 
 #include <functional>
 
-class QHostInfo;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -83,23 +83,6 @@ public:
         QUrl url;
     };
 
-    struct AvatarRequest
-    {
-        int memberId = 0;
-        int teamId = 0;
-        QUrl url;
-        bool done = false;
-    };
-
-    struct SnapshotRequest
-    {
-        int memberId = 0;
-        int teamId = 0;
-        QUrl url;
-        bool done = false;
-        QPixmap picture;
-    };
-
     struct TeamWorkTool
     {
         QString title;
@@ -151,7 +134,7 @@ public:
     UpdateInfo GetUpdateInfo() const { return m_update; }
     void SetUpdateInfo(UpdateInfo info) { m_update = info; }
     QList<RosterManager::ROSTER_GROUP> GetRosterGroups() const { return m_roster.GetGroups(); }
-    QList<TeamWorkTool> GetTeamWorkToolsList() const { return m_tools; }
+    QList<TeamWorkTool> GetTeamWorkToolsList() const;
     void SetNeedAvatars(bool need) { m_needAvatars = need; }
     void SetNeedScreenshots(bool need) { m_needScreenshots = need; }
     int CurrentTeamId() const { return m_currentTeamId; }
@@ -197,11 +180,6 @@ public slots:
     void UpdateDownloadFinished();
     void UpdateReadyRead();
 
-private slots:
-    void OnAvatarHostFound(const QHostInfo &info);
-    void OnSnapshotHostFound(const QHostInfo &info);
-    void OnToolHostFound(const QHostInfo &info);
-
 private:
     enum EndpointRow {
         RowLogin,
@@ -220,12 +198,6 @@ private:
     {
         QUrl url;
         QString params;
-    };
-    // One host look-up in progress for a picture queue.
-    struct PendingLookup
-    {
-        int id = -1;
-        QUrl url;
     };
 
     static int &RequestStallMs();
@@ -251,15 +223,6 @@ private:
     void MarkTeamLoaded(int teamId);
     void StoreMemberPicture(int teamId, int memberId, const QPixmap &picture, bool activity);
     void ResetUser();
-    void AbortLookup(PendingLookup &lookup);
-    // Starts the host look-up of url for a picture queue; the answer continues the chain.
-    void LookUp(PendingLookup &lookup, const QUrl &url, const char *slot);
-    template <typename Queue>
-    bool LookUpNext(Queue &queue, PendingLookup &lookup, const char *slot);
-    template <typename Queue>
-    void LookUpDone(Queue &queue, PendingLookup &lookup, const QHostInfo &info, ApiState state,
-        void (RestAPI::*next)());
-    int NextToolIndex() const;
 
     QString m_login;
     QString m_password;
@@ -283,14 +246,11 @@ private:
     AboutInfo m_about;
     UpdateInfo m_update;
     RosterManager m_roster;
-    QList<AvatarRequest> m_avatars;
-    QList<SnapshotRequest> m_snapshots;
-    QList<TeamWorkTool> m_tools;
+    PictureQueue m_avatars { PictureQueue::RemoveEntries };
+    PictureQueue m_snapshots { PictureQueue::RemoveEntries };
+    PictureQueue m_tools { PictureQueue::MarkEntries };
     bool m_needAvatars = true;
     bool m_needScreenshots = true;
-    PendingLookup m_avatarLookup;
-    PendingLookup m_snapshotLookup;
-    PendingLookup m_toolLookup;
 };
 
 Q_DECLARE_METATYPE(RestAPI::ApiState)

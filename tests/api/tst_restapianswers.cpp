@@ -446,6 +446,70 @@ private slots:
         QCOMPARE(m_server.requests().size(), 1);
     }
 
+    // The lines a picture answer writes to the API log, from its first line on.
+    QStringList logFrom(const QString &first, int from = 0) const
+    {
+        const int start = m_log.indexOf(first, from);
+        return start < 0 ? QStringList() : m_log.mid(start);
+    }
+
+    void pictureAnswersLogLines()
+    {
+        m_answers["/kwd/rooms/:var"]
+            = Xml("<numeric-key><Room_ID>1</Room_ID><Room_Name>One</Room_Name></numeric-key>");
+        m_answers["/kwd/room_members/:var"] = Xml(
+            member(11, "online", base() + "/pictures/act11.png", base() + "/pictures/av11.png"));
+        signIn();
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+
+        const QStringList avatar = { "CurrentState: UsersAvatarsState", "Fill info about avatar",
+            "Set contact id", "Set group id", "Try to create pictre",
+            "Picture created.Delete first element. Total elements in avatar array: 1",
+            "Avatar removed from array", "Add to avatars list", "Avatars added",
+            "ApiDataOk signal was emitted", "Send query for next avatar" };
+        QCOMPARE(logFrom(avatar.first()).mid(0, avatar.size()), avatar);
+        const QStringList snapshot = { "CurrentState: GetUserSnapshotState",
+            "Snapshot array len: 1", "Fill snapshot struct for next query", "Fill  contact ID",
+            "Fill  group ID", "Fill  pixmap",
+            "Fill  pixmap - ok. Try to remove from array. Array len: 1",
+            "Snapshot removed.Add to list", "Add to list - ok",
+            "ApiDataOk signal emitted.Send query for next snapshot",
+            "SendQueryForNextSnapshot - ok" };
+        QCOMPARE(logFrom(snapshot.first()).mid(0, snapshot.size()), snapshot);
+
+        m_log.clear();
+        m_answers["/kwd/about/:var"] = Xml("<numeric-key><Tools_Title>A</Tools_Title>"
+                                           "<Tools_Image>"
+            + base().toLatin1()
+            + "/pictures/a.png</Tools_Image></numeric-key>"
+              "<numeric-key><Tools_Title>B</Tools_Title><Tools_Image>"
+            + base().toLatin1() + "/pictures/b.png</Tools_Image></numeric-key>");
+        m_api->GetTeamWorkTools();
+        QVERIFY2(m_rec->waitFor("ok 37"), qPrintable(m_rec->events.join(", ")));
+        const QStringList list = { "CurrentState: TeamWorkToolsState.Try to construct list",
+            "List constucted", "Signal emitted", "Send query for tool" };
+        QCOMPARE(logFrom(list.first()).mid(0, list.size()), list);
+        QVERIFY(m_log.contains("Send query for tool is ok"));
+        auto tool = [](int index, int next, const QString &end) {
+            return QStringList { "CurrentReplyState: TeamWorkToolsDownloadImage",
+                "Try to get next free index for tool. array len: 2",
+                QString("Index getted: %1").arg(index), "Tool image recieved",
+                QString("Try to get item from toolsArray: %1 arr len: 2").arg(index),
+                "Tool get - ok.Fill struct", "Load picture to struct",
+                "Load picture to struct - ok. Try to get next item",
+                QString("Try to replace item with index: %1 and arr len: 2").arg(index),
+                "Item replace is ok. Try to get next free url for tool",
+                QString("Tool get with index: %1 and arr len: 2").arg(next), end };
+        };
+        const QStringList first = tool(0, 1, "Try to send query for next tool");
+        QCOMPARE(logFrom(first.first()).mid(0, first.size()), first);
+        const int second = m_log.indexOf(first.first()) + 1;
+        const QStringList last = tool(1, -1, "No tool finded for download")
+            + QStringList { "ApiDataOk signal emitted" };
+        QCOMPARE(logFrom(last.first(), second).mid(0, last.size()), last);
+    }
+
     void simpleAnswers_data()
     {
         QTest::addColumn<QString>("call");

@@ -1,0 +1,103 @@
+#include "picturequeue.h"
+
+#include <QHostInfo>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApi)
+
+PictureQueue::PictureQueue(Policy policy, QObject *parent)
+    : QObject(parent)
+    , m_policy(policy)
+{
+}
+
+PictureQueue::~PictureQueue()
+{
+    AbortLookup();
+}
+
+void PictureQueue::Clear()
+{
+    m_entries.clear();
+    AbortLookup();
+}
+
+void PictureQueue::Append(const Entry &entry)
+{
+    m_entries.append(entry);
+}
+
+int PictureQueue::CurrentIndex() const
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (!m_entries.at(i).done)
+            return i;
+    }
+    return -1;
+}
+
+bool PictureQueue::SendNext()
+{
+    if (m_lookupId != -1)
+        return true; // the look-up in progress continues the chain
+    for (int index = CurrentIndex(); index >= 0; index = CurrentIndex()) {
+        const QUrl url = m_entries.at(index).url;
+        if (url.isValid() && !url.host().isEmpty()) {
+            m_lookupUrl = url;
+            m_lookupId = QHostInfo::lookupHost(url.host(), this, SLOT(OnHostFound(QHostInfo)));
+            return true;
+        }
+        Drop(index);
+    }
+    return false;
+}
+
+PictureQueue::Entry PictureQueue::Serve(const QPixmap &picture)
+{
+    const int index = CurrentIndex();
+    Entry entry = m_entries.at(index);
+    entry.picture = picture;
+    entry.done = true;
+    if (m_policy == RemoveEntries)
+        m_entries.removeAt(index);
+    else
+        m_entries[index] = entry;
+    return entry;
+}
+
+void PictureQueue::OnHostFound(const QHostInfo &info)
+{
+    if (info.lookupId() != m_lookupId)
+        return;
+    const QUrl url = m_lookupUrl;
+    m_lookupId = -1;
+    m_lookupUrl = QUrl();
+    const int index = CurrentIndex();
+    if (index < 0 || m_entries.at(index).url != url) {
+        emit NextWanted();
+        return;
+    }
+    if (info.error() != QHostInfo::NoError) {
+        qCDebug(lcApi) << "picture host not found:" << url.host() << info.errorString();
+        Drop(index);
+        emit NextWanted();
+        return;
+    }
+    emit PictureWanted(url);
+}
+
+void PictureQueue::Drop(int index)
+{
+    if (m_policy == RemoveEntries)
+        m_entries.removeAt(index);
+    else
+        m_entries[index].done = true;
+}
+
+void PictureQueue::AbortLookup()
+{
+    if (m_lookupId != -1)
+        QHostInfo::abortHostLookup(m_lookupId);
+    m_lookupId = -1;
+    m_lookupUrl = QUrl();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <QUrl>
+
+class QHostInfo;
+
+// Pictures fetched one at a time. The host of the current entry's address is looked up first;
+// when it resolves, PictureWanted asks the owner to request the picture, and the answer that comes
+// back belongs to the current entry. Entries without a usable address or with an unknown host are
+// dropped without a request.
+class PictureQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What happens to an entry that was served or dropped.
+    enum Policy {
+        RemoveEntries, // it leaves the queue
+        MarkEntries // it stays, marked done (its picture empty when dropped)
+    };
+
+    struct Entry
+    {
+        int memberId = 0; // member pictures: whose picture, in which team
+        int teamId = 0;
+        QString title; // tool icons: the tool's title and link
+        QUrl link;
+        QUrl url; // where the picture is fetched from
+        bool done = false;
+        QPixmap picture;
+    };
+
+    explicit PictureQueue(Policy policy, QObject *parent = nullptr);
+    ~PictureQueue() override;
+
+    // Empties the queue and forgets a look-up in progress.
+    void Clear();
+    void Append(const Entry &entry);
+    const QList<Entry> &Entries() const { return m_entries; }
+    int Size() const { return m_entries.size(); }
+    // The entry the next picture answer belongs to: the first one not done, or -1.
+    int CurrentIndex() const;
+    const Entry &Current() const { return m_entries.at(CurrentIndex()); }
+
+    // Starts the look-up for the current usable entry, dropping unusable ones before it. True when
+    // a look-up is on its way (also one started before), false when no entry is left.
+    bool SendNext();
+    // Stores the picture in the current entry and removes or marks it; returns that entry.
+    Entry Serve(const QPixmap &picture);
+
+signals:
+    // The current entry's host resolved: request its picture from url.
+    void PictureWanted(const QUrl &url);
+    // A look-up ended without a request: go on with SendNext (and report when nothing is left).
+    void NextWanted();
+
+private slots:
+    void OnHostFound(const QHostInfo &info);
+
+private:
+    void Drop(int index);
+    void AbortLookup();
+
+    Policy m_policy;
+    QList<Entry> m_entries;
+    int m_lookupId = -1;
+    QUrl m_lookupUrl;
+};

@@ -1,0 +1,124 @@
+// The picture queue on its own: which entry is asked for, what is dropped, how served entries go.
+#include "picturequeue.h"
+#include "testmain.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+PictureQueue::Entry Entry(int memberId, const QString &url)
+{
+    PictureQueue::Entry entry;
+    entry.memberId = memberId;
+    entry.teamId = 7;
+    entry.url = QUrl(url);
+    return entry;
+}
+
+QList<int> Members(const PictureQueue &queue)
+{
+    QList<int> ids;
+    for (const PictureQueue::Entry &entry : queue.Entries())
+        ids << entry.memberId;
+    return ids;
+}
+
+QPixmap Picture(int width)
+{
+    QPixmap picture(width, 2);
+    picture.fill(Qt::blue);
+    return picture;
+}
+
+} // namespace
+
+class TestPictureQueue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unusableEntriesAreDropped_data()
+    {
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<QList<int>>("left"); // entries still listed once 4 was asked for
+        QTest::newRow("removed") << int(PictureQueue::RemoveEntries) << QList<int>({ 4, 5 });
+        QTest::newRow("marked") << int(PictureQueue::MarkEntries) << QList<int>({ 1, 2, 3, 4, 5 });
+    }
+
+    void unusableEntriesAreDropped()
+    {
+        QFETCH(int, policy);
+        QFETCH(QList<int>, left);
+        PictureQueue queue { PictureQueue::Policy(policy) };
+        queue.Append(Entry(1, ""));
+        queue.Append(Entry(2, "relative.png"));
+        queue.Append(Entry(3, "http://nohost.invalid/3.png"));
+        queue.Append(Entry(4, "http://127.0.0.1:9/4.png"));
+        queue.Append(Entry(5, "http://127.0.0.1:9/5.png"));
+        QSignalSpy wanted(&queue, &PictureQueue::PictureWanted);
+        QSignalSpy next(&queue, &PictureQueue::NextWanted);
+        // The owner goes on after a dropped look-up, as RestAPI does.
+        connect(&queue, &PictureQueue::NextWanted, &queue, [&queue] { queue.SendNext(); });
+
+        QVERIFY(queue.SendNext());
+        QVERIFY(queue.SendNext()); // one look-up at a time
+        QVERIFY(wanted.wait(5000));
+        QCOMPARE(wanted.count(), 1);
+        QCOMPARE(wanted.first().first().toUrl(), QUrl("http://127.0.0.1:9/4.png"));
+        QCOMPARE(next.count(), 1); // the unknown host
+        QCOMPARE(Members(queue), left);
+        QCOMPARE(queue.Current().memberId, 4);
+
+        const PictureQueue::Entry served = queue.Serve(Picture(3));
+        QCOMPARE(served.memberId, 4);
+        QCOMPARE(served.teamId, 7);
+        QCOMPARE(served.picture.width(), 3);
+        QCOMPARE(queue.Current().memberId, 5);
+        if (policy == PictureQueue::MarkEntries) {
+            const QList<PictureQueue::Entry> entries = queue.Entries();
+            QCOMPARE(entries.size(), 5);
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(entries.at(i).done);
+            QVERIFY(entries.at(2).picture.isNull());
+            QCOMPARE(entries.at(3).picture.width(), 3);
+        } else {
+            QCOMPARE(Members(queue), QList<int>({ 5 }));
+        }
+
+        queue.Serve(Picture(1));
+        QCOMPARE(queue.CurrentIndex(), -1);
+        QVERIFY(!queue.SendNext());
+    }
+
+    void clearForgetsTheLookUp()
+    {
+        PictureQueue queue { PictureQueue::RemoveEntries };
+        queue.Append(Entry(1, "http://127.0.0.1:9/1.png"));
+        QSignalSpy wanted(&queue, &PictureQueue::PictureWanted);
+        QSignalSpy next(&queue, &PictureQueue::NextWanted);
+        QVERIFY(queue.SendNext());
+        queue.Clear();
+        QTest::qWait(200);
+        QCOMPARE(wanted.count(), 0);
+        QCOMPARE(next.count(), 0);
+        QCOMPARE(queue.Size(), 0);
+        QVERIFY(!queue.SendNext());
+    }
+
+    void answerForAReplacedEntryGoesOn()
+    {
+        // The front entry changed while its host was looked up: no request for the old address.
+        PictureQueue queue { PictureQueue::RemoveEntries };
+        queue.Append(Entry(1, "http://127.0.0.1:9/1.png"));
+        QSignalSpy wanted(&queue, &PictureQueue::PictureWanted);
+        QSignalSpy next(&queue, &PictureQueue::NextWanted);
+        QVERIFY(queue.SendNext());
+        queue.Serve(Picture(1));
+        queue.Append(Entry(2, "http://127.0.0.1:9/2.png"));
+        QVERIFY(next.wait(5000));
+        QCOMPARE(wanted.count(), 0);
+    }
+};
+
+KW_TEST_MAIN(TestPictureQueue)
+#include "tst_picturequeue.moc"
