@@ -6,7 +6,7 @@ ROOT=$(pwd)
 BUILD_DIR=${KW_BUILD_DIR:-build}
 
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh -DKW_WERROR=ON
 
 # A private X display on the first free number.
 display=""
