@@ -152,6 +152,8 @@ public:
     UpdateInfo GetUpdateInfo() const { return m_update; }
     void SetUpdateInfo(UpdateInfo info) { m_update = info; }
     QList<RosterManager::ROSTER_GROUP> GetRosterGroups() const { return m_roster.GetGroups(); }
+    // The roster the answers fill (tests fill it directly).
+    RosterManager &Roster() { return m_roster; }
     QList<TeamWorkTool> GetTeamWorkToolsList() const { return m_tools; }
     void SetNeedAvatars(bool need) { m_needAvatars = need; }
     void SetNeedScreenshots(bool need) { m_needScreenshots = need; }

@@ -7,6 +7,7 @@
 #include "testmain.h"
 #include "ui_rosterwindow.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -272,6 +273,56 @@ private slots:
         // The tracked team again stops tracking.
         w().ChangeTeam("Beta");
         QVERIFY(!w().IsTracking());
+    }
+
+    void teamNameWithAmpersand()
+    {
+        SignIn();
+        RosterManager::ROSTER_GROUP team;
+        team.roomId = 11;
+        team.name = "Gamma & Co";
+        w().RosterApi().Roster().SetGroups({ team }, true);
+        w().ApiDataOk(RestAPI::GetTeamsState, 0);
+        w().Roster().SetGroups({ team }, true);
+        ui()->cmbCurrentCompany->addItem(team.name);
+        const QList<QAction *> entries = ui()->menuSelect_team->actions();
+        QCOMPARE(entries.size(), 1);
+        QAction *entry = entries.first();
+        // Shown with a literal "&", no shortcut marker.
+        QCOMPARE(entry->text(), QString("Gamma && Co"));
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(ui()->menuSelect_team);
+        QVERIFY(menu && menu->childCount() == 1);
+        QCOMPARE(menu->child(0)->text(QAccessible::Name), QString("Gamma & Co"));
+        entry->setChecked(true);
+        emit ui()->menuSelect_team->triggered(entry);
+        QVERIFY(w().IsTracking());
+        QCOMPARE(w().Misc().TeamName(), QString("Gamma & Co"));
+        QCOMPARE(w().Misc().TeamId(), 11);
+        QVERIFY(entry->isChecked());
+    }
+
+    void sideButtonsAccessibleNames_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("room view") << "btnRoomView"
+                                   << "Room View";
+        QTest::newRow("my tools") << "btnMyTools"
+                                  << "My Tools";
+        QTest::newRow("my finance") << "btnMyFinance"
+                                    << "My Finance";
+        QTest::newRow("about") << "btnAboutKWS"
+                               << "About KWS";
+    }
+    void sideButtonsAccessibleNames()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        auto *widget = w().findChild<QWidget *>(button);
+        QVERIFY(widget);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), name);
     }
 
     void cancelEmptyMemoStops()
