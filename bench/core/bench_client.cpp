@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
     window.ShowSignIn();
     QTest::qWait(500);
     printf("resident memory signed out: %.1f MB\n", ResidentKb() / 1024.0);
-    AuthDialog &auth = window.Misc().authDialog;
+    AuthDialog &auth = window.Misc().SignInDialog();
     auth.findChild<QLineEdit *>("txtLoginName")->setText("dana");
     auth.findChild<QLineEdit *>("txtLoginPassword")->setText("dana-pass");
     auth.on_btnLogIn_clicked();
@@ -144,7 +144,7 @@ int main(int argc, char *argv[])
     }
     window.on_btnTimeControl_released();
     window.SetMemo("Benchmark", 0);
-    window.Misc().memoDialog.hide();
+    window.Misc().MemoDialog().hide();
     QTest::qWait(2000); // pictures and the first answers settle
 
     const double cpuBefore = CpuSeconds();

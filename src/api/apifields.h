@@ -36,10 +36,6 @@ inline constexpr char PermissionPassword[] = "Password";
 
 inline constexpr char ListItem[] = "numeric-key";
 
-inline constexpr char ChatOnline[] = "online";
-inline constexpr char ChatDoNotDisturb[] = "do not disturb";
-inline constexpr char ChatOffline[] = "offline";
-
 inline constexpr char UpdatePlatform[] = "Windows";
 
 } // namespace ApiFields

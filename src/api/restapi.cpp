@@ -4,6 +4,7 @@
 #include "apilogwriter.h"
 #include "intervals.h"
 #include "settingsprovider.h"
+#include "statustraits.h"
 #include "xmlanswerreader.h"
 
 #include <QCryptographicHash>
@@ -26,6 +27,8 @@ namespace {
 
 // The request attribute that carries the state; a request without it reads as NoState.
 const QNetworkRequest::Attribute StateAttribute = QNetworkRequest::User;
+const QNetworkRequest::Attribute TicketAttribute
+    = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
 
 const char AcceptValue[] = "Mozilla/5.0 (Windows NT 5.1; rv:5.0) Gecko/20100101 Firefox/5.0";
 const char CookieValue[] = "\tkw_visit=1; kw_client=teamroom";
@@ -191,18 +194,7 @@ QString RestAPI::PermissionName(int permission)
 
 QString RestAPI::ChatStatusText(RosterManager::STATUS status)
 {
-    switch (status) {
-    case RosterManager::STATUS_ONLINE_TRACKING:
-    case RosterManager::STATUS_ONLINE:
-        return QLatin1String(ApiFields::ChatOnline);
-    case RosterManager::STATUS_DND_TRACKING:
-    case RosterManager::STATUS_DND:
-        return QLatin1String(ApiFields::ChatDoNotDisturb);
-    case RosterManager::STATUS_OFFLINE:
-        return QLatin1String(ApiFields::ChatOffline);
-    default:
-        return QString();
-    }
+    return StatusTraits::Of(status).chatText;
 }
 
 QString RestAPI::EncodeValue(const QString &value)
@@ -365,12 +357,13 @@ void RestAPI::Get(ApiState state, const QString &url, const QString &params)
 }
 
 void RestAPI::PostMultipart(
-    ApiState state, const QUrl &url, const QByteArray &boundary, const QByteArray &body)
+    ApiState state, const QUrl &url, const QByteArray &boundary, const QByteArray &body, int ticket)
 {
     if (!CheckOnline())
         return;
     m_lastBody = body;
     QNetworkRequest request = MakeRequest(state, url);
+    request.setAttribute(TicketAttribute, ticket);
     for (const auto &header : MultipartHeaders(url, boundary, body.size())) {
         if (header.first == "Content-Type")
             request.setHeader(QNetworkRequest::ContentTypeHeader, header.second);
@@ -425,10 +418,10 @@ void RestAPI::GetUsers(int teamId)
 }
 
 void RestAPI::UploadScreenshot(QString title, QString activeWindow, int keyStrokes, int mouseClicks,
-    QString machineDetails, QByteArray pngImage, int teamRoomId, QTime timer)
+    QString machineDetails, QByteArray pngImage, int teamRoomId, QTime timer, int ticket)
 {
     if (!m_loggedIn) {
-        emit ApiDataError(ScreenshotUpload, 0);
+        emit ApiDataError(ScreenshotUpload, ticket);
         return;
     }
     using namespace ApiFields;
@@ -447,7 +440,7 @@ void RestAPI::UploadScreenshot(QString title, QString activeWindow, int keyStrok
         body, boundary, form, DiaryTeamRoomId, QByteArray::number(teamRoomId), false, false);
     AddFormPart(body, boundary, form, DiaryTimer, TimeText(timer).toLatin1(), false, false);
     AddFormPart(body, boundary, ImageDisposition, DiaryImage, pngImage, true, true);
-    PostMultipart(ScreenshotUpload, m_endpoints[RowDiaries].url, boundary, body);
+    PostMultipart(ScreenshotUpload, m_endpoints[RowDiaries].url, boundary, body, ticket);
 }
 
 void RestAPI::UploadScreensnap(QString title, QString activeWindow, int keyStrokes, int mouseClicks,
@@ -680,11 +673,12 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
         Log("CurrentState: ScreenshotUpload");
         if (reader.value("Success").toInt() >= 1) {
             Log("Screenshot upload is ok");
-            emit ApiDataOk(ScreenshotUpload, 0);
+            emit ApiDataOk(ScreenshotUpload, reply->request().attribute(TicketAttribute).toInt());
             Log("ApiDataOk signal was emitted");
         } else {
             Log("Screenshot upload is failed");
-            emit ApiDataError(ScreenshotUpload, 0);
+            emit ApiDataError(
+                ScreenshotUpload, reply->request().attribute(TicketAttribute).toInt());
             Log("ApiDataerror signal was emitted");
         }
         break;
@@ -783,12 +777,12 @@ void RestAPI::HandleErrorReply(ApiState state, QNetworkReply *reply, const QStri
             Log("Send query for next item - ok");
         } else if (state == ScreenshotUpload || state == ScreensnapUpload) {
             // A refused upload is a failed one: its owner keeps the capture or reports it.
-            emit ApiDataError(state, 0);
+            emit ApiDataError(state, reply->request().attribute(TicketAttribute).toInt());
         }
     } else {
         if (reply->error() == QNetworkReply::SslHandshakeFailedError)
             qCWarning(lcApi).noquote() << "TLS handshake failed:" << reply->errorString();
-        emit ApiDataError(state, 0);
+        emit ApiDataError(state, reply->request().attribute(TicketAttribute).toInt());
     }
     Log("Try to abort reply");
     reply->abort();

@@ -102,8 +102,9 @@ public:
     void Login();
     void GetTeams();
     void GetUsers(int teamId);
+    // `ticket` comes back as the argument of the answer, so that each answer finds its capture.
     void UploadScreenshot(QString title, QString activeWindow, int keyStrokes, int mouseClicks,
-        QString machineDetails, QByteArray pngImage, int teamRoomId, QTime timer);
+        QString machineDetails, QByteArray pngImage, int teamRoomId, QTime timer, int ticket = 0);
     void UploadScreensnap(QString title, QString activeWindow, int keyStrokes, int mouseClicks,
         QString machineDetails, QByteArray image, int teamRoomId, QString description,
         int permission, QString password);
@@ -134,6 +135,8 @@ public:
     UpdateInfo GetUpdateInfo() const { return m_update; }
     void SetUpdateInfo(UpdateInfo info) { m_update = info; }
     QList<RosterManager::ROSTER_GROUP> GetRosterGroups() const { return m_roster.GetGroups(); }
+    // The roster the answers fill (tests fill it directly).
+    RosterManager &Roster() { return m_roster; }
     QList<TeamWorkTool> GetTeamWorkToolsList() const;
     void SetNeedAvatars(bool need) { m_needAvatars = need; }
     void SetNeedScreenshots(bool need) { m_needScreenshots = need; }
@@ -206,8 +209,9 @@ private:
     bool CheckOnline();
     void PostForm(ApiState state, const QUrl &url, const QString &query);
     void Get(ApiState state, const QString &url, const QString &params);
-    void PostMultipart(
-        ApiState state, const QUrl &url, const QByteArray &boundary, const QByteArray &body);
+    // `ticket` travels with the request and comes back with its answer.
+    void PostMultipart(ApiState state, const QUrl &url, const QByteArray &boundary,
+        const QByteArray &body, int ticket = 0);
     void SendWorkState(QTime time, int teamRoomId, const QString &action);
     void Log(const QString &text);
 

@@ -1,7 +1,6 @@
 #include "miscfunctions.h"
 
 #include "intervals.h"
-#include "kestrelhook.h"
 
 #include <QDesktopServices>
 #include <QPainter>
@@ -9,8 +8,9 @@
 
 MiscFunctions::MiscFunctions(QObject *parent)
     : QObject(parent)
+    , m_input(InputActivity::Create())
 {
-    connect(&captureEventsTimer, &QTimer::timeout, this, &MiscFunctions::OnCaptureEventsTimer);
+    connect(&m_captureEventsTimer, &QTimer::timeout, this, &MiscFunctions::OnCaptureEventsTimer);
 }
 
 MiscFunctions::~MiscFunctions() = default;
@@ -20,39 +20,50 @@ void MiscFunctions::openLink(QString link)
     QDesktopServices::openUrl(QUrl(link));
 }
 
+void MiscFunctions::SetTeam(int id, const QString &name)
+{
+    m_teamId = id;
+    m_teamName = name;
+}
+
+void MiscFunctions::SetInputActivity(std::unique_ptr<InputActivity> input)
+{
+    m_input = std::move(input);
+}
+
 void MiscFunctions::BeginCapture()
 {
-    samples.clear();
-    Hook_SetHooks();
-    captureEventsTimer.stop();
-    captureEventsTimer.start(Intervals::Scaled(Intervals::CaptureEvents));
+    m_samples.clear();
+    m_input->Start();
+    m_captureEventsTimer.stop();
+    m_captureEventsTimer.start(Intervals::Scaled(Intervals::CaptureEvents));
 }
 
 void MiscFunctions::EndCapture()
 {
-    Hook_UnhookAll();
-    captureEventsTimer.stop();
-    samples.clear();
-    samplesCopy.clear();
+    m_input->Stop();
+    m_captureEventsTimer.stop();
+    m_samples.clear();
+    m_samplesCopy.clear();
 }
 
 void MiscFunctions::OnCaptureEventsTimer()
 {
     CAPTURE_SAMPLE sample;
     sample.time = QTime::currentTime();
-    sample.mouseCount = Hook_GetCaptureMouseEvents();
-    sample.keyboardCount = Hook_GetCaptureKeybaordEvents();
-    Hook_ResetResults();
-    samples.append(sample);
-    samplesCopy = samples;
+    sample.mouseCount = m_input->MouseEvents();
+    sample.keyboardCount = m_input->KeyboardEvents();
+    m_input->Reset();
+    m_samples.append(sample);
+    m_samplesCopy = m_samples;
 }
 
 void MiscFunctions::SetUserPicture(const QPixmap &picture)
 {
-    userPicture = picture;
-    userPictureVeiled = picture;
+    m_userPicture = picture;
+    m_userPictureVeiled = picture;
     if (picture.isNull())
         return;
-    QPainter painter(&userPictureVeiled);
-    painter.fillRect(userPictureVeiled.rect(), QColor(255, 255, 255, 60));
+    QPainter painter(&m_userPictureVeiled);
+    painter.fillRect(m_userPictureVeiled.rect(), QColor(255, 255, 255, 60));
 }

@@ -3,6 +3,7 @@
 #include "authdialog.h"
 #include "capturesample.h"
 #include "exitconfirm.h"
+#include "inputactivity.h"
 #include "lastsnapshot.h"
 #include "memo.h"
 #include "reminddialog.h"
@@ -18,10 +19,11 @@
 #include <QString>
 #include <QTimer>
 
-class InputCounter;
+#include <memory>
 
-// The main window's helpers: the long-lived dialogs, the tray icon, the capture record with its
-// per-minute samples and the capture-events timer.
+// The main window's helpers: the long-lived dialogs, the tray icon, the signed-in user, the
+// current team and memo, the capture record with its per-minute samples and the capture-events
+// timer.
 class MiscFunctions : public QObject
 {
     Q_OBJECT
@@ -30,29 +32,41 @@ public:
     explicit MiscFunctions(QObject *parent = nullptr);
     ~MiscFunctions() override;
 
-    AuthDialog authDialog;
-    Memo memoDialog;
-    ExitConfirm exitConfirm;
-    StopReminder stopReminder;
-    LastSnapshot lastSnapshot;
-    RemindDialog remindDialog;
-    SCREENSHOT_INFO screenshotInfo;
-    TrayIcon trayIcon;
-    QList<CAPTURE_SAMPLE> samples;
-    QList<CAPTURE_SAMPLE> samplesCopy;
-    QString userName;
-    int teamId = -1;
-    QString teamName;
-    QPixmap userPicture;
-    QPixmap userPictureVeiled;
-    QTimer captureEventsTimer;
-    QPointer<RestAPI> rosterApi;
-    QString memoText;
+    AuthDialog &SignInDialog() { return m_authDialog; }
+    Memo &MemoDialog() { return m_memoDialog; }
+    ExitConfirm &ExitDialog() { return m_exitConfirm; }
+    StopReminder &StopReminderDialog() { return m_stopReminder; }
+    LastSnapshot &LastSnapshotDialog() { return m_lastSnapshot; }
+    RemindDialog &MemoReminderDialog() { return m_remindDialog; }
+    TrayIcon &Tray() { return m_trayIcon; }
+
+    SCREENSHOT_INFO &ScreenshotInfo() { return m_screenshotInfo; }
+    const QList<CAPTURE_SAMPLE> &Samples() const { return m_samples; }
+    const QList<CAPTURE_SAMPLE> &SamplesCopy() const { return m_samplesCopy; }
+    void ClearSamples() { m_samples.clear(); }
+    QTimer &CaptureEventsTimer() { return m_captureEventsTimer; }
+
+    QString UserName() const { return m_userName; }
+    void SetUserName(const QString &name) { m_userName = name; }
+    int TeamId() const { return m_teamId; }
+    QString TeamName() const { return m_teamName; }
+    void SetTeamId(int id) { m_teamId = id; }
+    void SetTeam(int id, const QString &name);
+    QString MemoText() const { return m_memoText; }
+    void SetMemoText(const QString &text) { m_memoText = text; }
+    RestAPI *RosterApi() const { return m_rosterApi; }
+    void SetRosterApi(RestAPI *api) { m_rosterApi = api; }
+
+    const QPixmap &UserPicture() const { return m_userPicture; }
+    const QPixmap &UserPictureVeiled() const { return m_userPictureVeiled; }
+    void SetUserPicture(const QPixmap &picture);
+
+    // Replaces the input counter (tests use a fake).
+    void SetInputActivity(std::unique_ptr<InputActivity> input);
 
     // Capture begin and end around a tracking period.
     void BeginCapture();
     void EndCapture();
-    void SetUserPicture(const QPixmap &picture);
 
 signals:
     void OpenRosterWindow();
@@ -61,4 +75,25 @@ signals:
 public slots:
     void openLink(QString link);
     void OnCaptureEventsTimer();
+
+private:
+    AuthDialog m_authDialog;
+    Memo m_memoDialog;
+    ExitConfirm m_exitConfirm;
+    StopReminder m_stopReminder;
+    LastSnapshot m_lastSnapshot;
+    RemindDialog m_remindDialog;
+    SCREENSHOT_INFO m_screenshotInfo;
+    TrayIcon m_trayIcon;
+    QList<CAPTURE_SAMPLE> m_samples;
+    QList<CAPTURE_SAMPLE> m_samplesCopy;
+    QString m_userName;
+    int m_teamId = -1;
+    QString m_teamName;
+    QPixmap m_userPicture;
+    QPixmap m_userPictureVeiled;
+    QTimer m_captureEventsTimer;
+    QPointer<RestAPI> m_rosterApi;
+    QString m_memoText;
+    std::unique_ptr<InputActivity> m_input;
 };

@@ -4,39 +4,39 @@
 #include "desktopcapture.h"
 #include "desktopstate.h"
 #include "intervals.h"
-#include "reminders.h"
 #include "rosterroles.h"
 #include "settingsprovider.h"
 #include "stylesheet.h"
+#include "statustraits.h"
 #include "ui_rosterwindow.h"
 
+#include <QAccessible>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFutureWatcher>
-#include <QHostInfo>
 #include <QKeyEvent>
 #include <QListWidgetItem>
 #include <QMessageBox>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QUrl>
-#include <QtConcurrent>
 
 namespace {
 
 const char *const TeamIdProperty = "PropertyIDForIDStorage";
 
-QByteArray EncodePng(const QImage &image)
+// Texts from the service keep a literal "&" in a menu entry.
+QString MenuText(const QString &text)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return QString(text).replace('&', QLatin1String("&&"));
+}
+
+// The service's text of a menu entry made by MenuText.
+QString EntryText(const QAction *action)
+{
+    return action->text().replace(QLatin1String("&&"), QLatin1String("&"));
 }
 
 } // namespace
@@ -50,6 +50,11 @@ RosterWindow::RosterWindow(QWidget *parent)
     , m_sideApi(QString(), QString())
     , m_offlineStorage(nullptr, QStringLiteral("offlineStorage.bin"))
     , m_networkChecker(nullptr, NetworkChecker::ServiceHost(), 0)
+    , m_session(m_misc, m_rosterApi, m_actionLog, m_popup)
+    , m_capture(
+          m_misc, m_session, m_rosterApi, m_offlineStorage, m_networkChecker, m_popup, m_actionLog)
+    , m_presence(m_session, m_networkChecker, m_actionLog)
+    , m_refresher(m_rosterApi, m_listManager, m_actionLog)
 {
     ui->setupUi(this);
     m_delegate = new RosterDelegate(ui->lstRoster);
@@ -68,105 +73,35 @@ RosterWindow::RosterWindow(QWidget *parent)
     m_actionLog.Write(99);
 
     ui->menuBar->hide();
-    // Chat, preferences and the snap editor come with their own components; until then their
-    // entries are shown disabled.
+    // Chat, preferences and the screen snaps come with their own components; until then their
+    // entries are disabled and the roster's chat button is not drawn.
     m_rosterMenu.addAction(tr("Start  conversation"))->setEnabled(false);
     ui->actionPreferences->setEnabled(false);
-    ui->actionSnap_the_whole_desktop->setEnabled(false);
-    ui->actionSnap_1_display->setEnabled(false);
+    for (QAction *snap : { ui->actionSnap_the_whole_desktop, ui->actionSnap_1_display,
+             ui->actionSnap_2_display, ui->actionSnap_3_display })
+        snap->setEnabled(false);
     m_rosterMenu.addAction(tr("Work diary..."), this, &RosterWindow::onWorkDiary);
     m_userStatusMenu.addMenu(ui->menuChat_status);
     m_userStatusMenu.addAction(ui->actionMemo);
     m_userStatusMenu.addMenu(ui->menuSelect_team);
     m_userStatusMenu.addAction(ui->actionTrackingTime);
 
-    // Timers (the stop reminder's is connected where it is armed).
-    m_rosterRefreshTimer.setInterval(Intervals::Scaled(Intervals::RosterRefresh));
-    m_workingTimeTimer.setInterval(Intervals::Scaled(Intervals::WorkingTime));
-    m_avatarsTimer.setInterval(Intervals::Scaled(Intervals::Avatars));
-    m_activityPicturesTimer.setInterval(Intervals::Scaled(Intervals::ActivityPictures));
-    m_memoReminderTimer.setSingleShot(false);
-    connect(&m_screenshotTimer, &QTimer::timeout, this, &RosterWindow::GetScreenshot);
-    connect(&m_stateCheckerTimer, &QTimer::timeout, this, &RosterWindow::StateChecker);
-    connect(&m_memoReminderTimer, &QTimer::timeout, this, &RosterWindow::OnMemoReminderTimer);
-    connect(&m_rosterRefreshTimer, &QTimer::timeout, this, &RosterWindow::RestTimer);
-    connect(&m_workingTimeTimer, &QTimer::timeout, this, &RosterWindow::OnWorkingTimeTimerTimeout);
-    connect(&m_avatarsTimer, &QTimer::timeout, this, &RosterWindow::AvatarsTimer);
-    connect(&m_activityPicturesTimer, &QTimer::timeout, this, &RosterWindow::ScreensTimer);
-    connect(&m_stopReminderTimer, &QTimer::timeout, this, &RosterWindow::OnStopTimerReminder);
-
-    // Tray.
-    TrayIcon &tray = m_misc.trayIcon;
-    connect(&tray, &TrayIcon::OpenTeamRoom_Signal, this, &RosterWindow::OpenTeamRoom);
-    connect(&tray, &TrayIcon::ChatStatusChange_Signal, this, &RosterWindow::ChangeStatus);
-    connect(&tray, &TrayIcon::OpenMemo_Signal, this, &RosterWindow::on_actionMemo_triggered);
-    connect(&tray, &TrayIcon::SelectTeam_Signal, this, &RosterWindow::ChangeTeam);
-    connect(&tray, &TrayIcon::TrackingTime_Signal, this, &RosterWindow::on_btnTimeControl_released);
-    connect(&tray, &TrayIcon::LastSnapshot_Signal, this,
-        &RosterWindow::on_actionLast_snapshot_triggered);
-    connect(&tray, &TrayIcon::SingOut_Signal, this, &RosterWindow::SignOut);
-    connect(&tray, &TrayIcon::ExitApp_Singal, this, &RosterWindow::ExitApp);
-    connect(&tray, &TrayIcon::ShowOfflineUsers_Signal, this,
-        &RosterWindow::on_actionShow_offline_users_triggered);
-    connect(&tray, &TrayIcon::ShowGroups_Signal, this,
-        &RosterWindow::on_actionGroup_users_by_team_triggered);
-    connect(&tray, &TrayIcon::ExpandAll_Signal, this, &RosterWindow::on_actionExpand_all_triggered);
-    connect(
-        &tray, &TrayIcon::CollapseAll_Signal, this, &RosterWindow::on_actionCollapse_all_triggered);
-
-    connect(ui->menuSelect_team, &QMenu::triggered, this, &RosterWindow::OnMenuTeamsClick);
-
-    // Dialogs.
-    connect(&m_misc.memoDialog, &Memo::MemoIsChanged, this, &RosterWindow::SetMemo);
-    connect(&m_misc.memoDialog, &Memo::MemoIsCanceled, this, &RosterWindow::MemoIsCanceled);
-    connect(&m_popup, &popupWindow::OnPopupWindowClose, this, &RosterWindow::SaveScreenshot);
-    connect(&m_popup, &popupWindow::OnMemoCall, this, &RosterWindow::on_actionMemo_triggered);
-    connect(&m_popup, &popupWindow::OnDiscardButtonClick, this, &RosterWindow::ResetWorkingTime);
-    connect(&m_misc.stopReminder, &StopReminder::OnStartTrackingTime_Signal, this,
-        &RosterWindow::on_actionTrackingTime_triggered);
-    connect(&m_misc.stopReminder, &StopReminder::OnChangeMemo_Signal, this,
-        &RosterWindow::on_actionMemo_triggered);
-    connect(
-        &m_misc.remindDialog, &RemindDialog::CallMemoDialog, &m_misc.memoDialog, &QWidget::show);
-
-    // Service clients.
-    for (RestAPI *api : { &m_rosterApi, &m_sideApi }) {
-        connect(api, &RestAPI::ApiDataOk, this, &RosterWindow::ApiDataOk);
-        connect(api, &RestAPI::ApiDataError, this, &RosterWindow::ApiDataError);
-        connect(api, &RestAPI::NetworkManagerLogSignal, this, &RosterWindow::ApiLog);
-    }
-
-    connect(
-        &m_offlineStorage, &OfflineStorage::NetworkManagerLogSignal, this, &RosterWindow::ApiLog);
-    connect(&m_misc.authDialog, &AuthDialog::OnAuthComplete, this, &RosterWindow::OnAuthCompete);
-    connect(&m_misc.exitConfirm, &ExitConfirm::ExitConfirm_Signal, this, &RosterWindow::ExitApp);
-    connect(&m_misc.exitConfirm, &ExitConfirm::ExitCanceled_Signal, this,
-        [this] { exitConfirmShown = false; });
-    const QList<QLabel *> links { ui->lblAcademy, ui->lblPostJob, ui->lblFindContractors,
-        ui->lblMyMail };
-    for (QLabel *link : links) {
-        connect(link, &QLabel::linkActivated, this, [this](const QString &path) {
-            m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl + path);
-        });
-    }
-
-    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, &RosterWindow::EnabledEditors);
-    connect(m_delegate, &RosterDelegate::OnItemClickAction, this, &RosterWindow::OnItemMenuRequest);
-    connect(&m_misc, &MiscFunctions::ShortcutActivated, this, &RosterWindow::ShortcutActivated);
+    ConnectTray();
+    ConnectDialogs();
+    ConnectSession();
 
     for (QObject *o : std::initializer_list<QObject *> {
              ui->txtSearch, ui->picUserAvatar, ui->lblUserStatus, ui->aboutWidget })
         o->installEventFilter(this);
 
-    m_desktopState = DesktopState::Create();
-    m_desktopCapture = DesktopCapture::Create();
+    SetDesktopState(DesktopState::Create());
+    SetDesktopCapture(DesktopCapture::Create());
 
     InitConfig();
-    m_misc.trayIcon.setToolTip("KestrelWorkshop Client Team Room");
+    m_misc.Tray().setToolTip("KestrelWorkshop Client Team Room");
     ChangeStatus(RosterManager::STATUS_ONLINE);
     m_offlineStorage.SetStorageFile(OfflineStorage::DefaultStorageFile());
     m_networkChecker.SetHost(NetworkChecker::ServiceHost());
-    networkAvailable = m_networkChecker.IsOnline();
 
     HeaderLayout();
     EmptySelectTeamMenu();
@@ -183,50 +118,128 @@ RosterWindow::~RosterWindow()
     QThreadPool::globalInstance()->waitForDone();
 }
 
+void RosterWindow::ConnectTray()
+{
+    TrayIcon &tray = m_misc.Tray();
+    connect(&tray, &TrayIcon::OpenTeamRoom_Signal, this, &RosterWindow::OpenTeamRoom);
+    connect(&tray, &TrayIcon::ChatStatusChange_Signal, this, &RosterWindow::ChangeStatus);
+    connect(&tray, &TrayIcon::OpenMemo_Signal, this, &RosterWindow::on_actionMemo_triggered);
+    connect(&tray, &TrayIcon::SelectTeam_Signal, this, &RosterWindow::ChangeTeam);
+    connect(&tray, &TrayIcon::TrackingTime_Signal, this, &RosterWindow::on_btnTimeControl_released);
+    connect(&tray, &TrayIcon::LastSnapshot_Signal, this,
+        &RosterWindow::on_actionLast_snapshot_triggered);
+    connect(&tray, &TrayIcon::SingOut_Signal, this, &RosterWindow::SignOut);
+    connect(&tray, &TrayIcon::ExitApp_Singal, this, &RosterWindow::ExitApp);
+    connect(&tray, &TrayIcon::ShowOfflineUsers_Signal, this,
+        &RosterWindow::on_actionShow_offline_users_triggered);
+    connect(&tray, &TrayIcon::ShowGroups_Signal, this,
+        &RosterWindow::on_actionGroup_users_by_team_triggered);
+    connect(&tray, &TrayIcon::ExpandAll_Signal, this, &RosterWindow::on_actionExpand_all_triggered);
+    connect(
+        &tray, &TrayIcon::CollapseAll_Signal, this, &RosterWindow::on_actionCollapse_all_triggered);
+    connect(ui->menuSelect_team, &QMenu::triggered, this, &RosterWindow::OnMenuTeamsClick);
+}
+
+void RosterWindow::ConnectDialogs()
+{
+    connect(&m_misc.MemoDialog(), &Memo::MemoIsChanged, this, &RosterWindow::SetMemo);
+    connect(&m_misc.MemoDialog(), &Memo::MemoIsCanceled, this, &RosterWindow::MemoIsCanceled);
+    connect(&m_popup, &popupWindow::OnPopupWindowClose, this, &RosterWindow::SaveScreenshot);
+    connect(&m_popup, &popupWindow::OnMemoCall, this, &RosterWindow::on_actionMemo_triggered);
+    connect(&m_popup, &popupWindow::OnDiscardButtonClick, this, &RosterWindow::ResetWorkingTime);
+    connect(&m_misc.StopReminderDialog(), &StopReminder::OnStartTrackingTime_Signal, this,
+        &RosterWindow::on_actionTrackingTime_triggered);
+    connect(&m_misc.StopReminderDialog(), &StopReminder::OnChangeMemo_Signal, this,
+        &RosterWindow::on_actionMemo_triggered);
+    connect(&m_misc.MemoReminderDialog(), &RemindDialog::CallMemoDialog, &m_misc.MemoDialog(),
+        &QWidget::show);
+    connect(
+        &m_misc.SignInDialog(), &AuthDialog::OnAuthComplete, this, &RosterWindow::OnAuthCompete);
+    connect(&m_misc.ExitDialog(), &ExitConfirm::ExitConfirm_Signal, this, &RosterWindow::ExitApp);
+    connect(&m_misc.ExitDialog(), &ExitConfirm::ExitCanceled_Signal, this,
+        [this] { exitConfirmShown = false; });
+    const QList<QLabel *> links { ui->lblAcademy, ui->lblPostJob, ui->lblFindContractors,
+        ui->lblMyMail };
+    for (QLabel *link : links) {
+        connect(link, &QLabel::linkActivated, this, [this](const QString &path) {
+            m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl + path);
+        });
+    }
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, &RosterWindow::EnabledEditors);
+    connect(m_delegate, &RosterDelegate::OnItemClickAction, this, &RosterWindow::OnItemMenuRequest);
+    connect(&m_misc, &MiscFunctions::ShortcutActivated, this, &RosterWindow::ShortcutActivated);
+}
+
+void RosterWindow::ConnectSession()
+{
+    for (RestAPI *api : { &m_rosterApi, &m_sideApi }) {
+        connect(api, &RestAPI::ApiDataOk, this, &RosterWindow::ApiDataOk);
+        connect(api, &RestAPI::ApiDataError, this, &RosterWindow::ApiDataError);
+        connect(api, &RestAPI::NetworkManagerLogSignal, this, &RosterWindow::ApiLog);
+    }
+    connect(
+        &m_offlineStorage, &OfflineStorage::NetworkManagerLogSignal, this, &RosterWindow::ApiLog);
+    connect(&m_session, &TrackingSession::TrackingChanged, &m_capture,
+        &CaptureController::OnTrackingChanged);
+    connect(&m_session, &TrackingSession::TrackingChanged, this, &RosterWindow::OnTrackingChanged);
+    connect(&m_session, &TrackingSession::StatusChanged, this, &RosterWindow::OnStatusChanged);
+    connect(&m_capture, &CaptureController::ScreenshotSaved, this, &RosterWindow::ScreenshotSaved);
+    connect(&m_capture, &CaptureController::CaptureReady, this, &RosterWindow::CaptureReady);
+    connect(&m_capture, &CaptureController::LastSnapshotEnabled, this,
+        &RosterWindow::EnableLastSnapshot);
+    connect(&m_presence, &PresenceMonitor::CountTextChanged, ui->statusText, &QLabel::setText);
+    connect(&m_refresher, &RosterRefresher::MembersLoaded, this, &RosterWindow::RebuildTeamCombo);
+    m_presence.SetGroupCount([this] { return ui->cmbCurrentCompany->count(); });
+    // Chat windows come with the chat component; they are top-level "ChatDialog" windows.
+    m_presence.SetChatCount([] {
+        int chats = 0;
+        const QWidgetList widgets = QApplication::topLevelWidgets();
+        for (QWidget *w : widgets) {
+            if (w->objectName() == QLatin1String("ChatDialog"))
+                ++chats;
+        }
+        return chats;
+    });
+}
+
 void RosterWindow::SetDesktopState(std::unique_ptr<DesktopState> state)
 {
     m_desktopState = std::move(state);
+    m_presence.SetDesktopState(m_desktopState.get());
+    m_capture.SetDesktopState(m_desktopState.get());
 }
 
 void RosterWindow::SetDesktopCapture(std::unique_ptr<DesktopCapture> capture)
 {
+    // A grab in flight reads the old back end.
+    QThreadPool::globalInstance()->waitForDone();
     m_desktopCapture = std::move(capture);
+    m_capture.SetDesktopCapture(m_desktopCapture.get());
 }
 
 // ---------------------------------------------------------------- lifecycle
 
 void RosterWindow::ShowSignIn()
 {
-    isSignedIn = false;
-    m_misc.trayIcon.setToolTip(QString());
-    m_misc.trayIcon.SetSignedIn(false);
-    m_misc.authDialog.show();
+    m_misc.Tray().setToolTip(QString());
+    m_misc.Tray().SetSignedIn(false);
+    m_misc.SignInDialog().show();
     hide();
 }
 
 void RosterWindow::SignOut()
 {
     m_actionLog.Write(102);
+    m_presence.Stop();
+    m_refresher.Stop();
     // A sign-out while tracking runs the full stop first (stop notice, hooks removed).
-    if (isTracking) {
-        notifyOnStop = false;
-        StopTrackingTime();
-    }
-    m_screenshotTimer.stop();
-    m_stopReminderTimer.stop();
-    m_stateCheckerTimer.stop();
-    m_memoReminderTimer.stop();
-    m_rosterRefreshTimer.stop();
-    m_activityPicturesTimer.stop();
-    m_workingTimeTimer.stop();
-    ResetWorkingTime();
-    isSignedIn = false;
-    isTracking = false;
+    m_session.SignOut();
+    m_capture.ScreenshotTimer().stop();
     ui->cmbCurrentCompany->clear();
     ui->lstRoster->clear();
     m_roster.Clear();
 
-    TrayIcon &tray = m_misc.trayIcon;
+    TrayIcon &tray = m_misc.Tray();
     tray.SetTracking(false);
     tray.MarkTeam(QString());
     tray.RebuildTeams({});
@@ -235,23 +248,27 @@ void RosterWindow::SignOut()
     ChangeStatus(RosterManager::STATUS_DND);
     tray.setToolTip("KestrelWorkshop Client");
 
+    HideSignedInPanels();
+    SetMemo(QString(), 0);
+    m_actionLog.Write(102);
+
+    m_misc.SignInDialog().SetAutoSignIn(false);
+    m_misc.SignInDialog().show();
+    close();
+}
+
+void RosterWindow::HideSignedInPanels()
+{
     ui->cmbCurrentCompany->hide();
-    firstRosterLoad = true;
     ui->userPanelWidget->hide();
     ui->lblUserName->hide();
     ui->lblUserStatus->hide();
     ui->line->hide();
-    SetMemo(QString(), 0);
     ui->lstRoster->verticalScrollBar()->hide();
     ui->lstRoster->horizontalScrollBar()->hide();
     ui->lstRoster->hide();
     ui->leftPanelWidget->setEnabled(false);
     ui->menuScreensnap->setEnabled(false);
-    m_actionLog.Write(102);
-
-    m_misc.authDialog.SetAutoSignIn(false);
-    m_misc.authDialog.show();
-    close();
 }
 
 void RosterWindow::ExitApp()
@@ -265,8 +282,8 @@ void RosterWindow::ExitApp()
     if (SettingsProvider::Instance()->GetSettings().confirmAtExit) {
         exitConfirmShown = true;
         m_actionLog.Write("Show exit confirm");
-        m_misc.exitConfirm.setWindowModality(Qt::ApplicationModal);
-        m_misc.exitConfirm.show();
+        m_misc.ExitDialog().setWindowModality(Qt::ApplicationModal);
+        m_misc.ExitDialog().show();
         m_actionLog.Write("Show exit confirm - ok");
         return;
     }
@@ -282,7 +299,7 @@ void RosterWindow::closeEvent(QCloseEvent *event)
     SettingsProvider::Instance()->SaveWindowGeometry(
         QRect(frame.left(), frame.top(), client.width(), client.height()));
     // Without a tray nothing could bring a hidden window back: keep it in the task bar.
-    if (isSignedIn && !QSystemTrayIcon::isSystemTrayAvailable())
+    if (m_session.IsSignedIn() && !QSystemTrayIcon::isSystemTrayAvailable())
         showMinimized();
     else
         hide();
@@ -307,12 +324,14 @@ void RosterWindow::InitConfig()
     ApplyStyleSheet(&m_popup, ":/design/mac.qss");
     m_actionLog.Write(107);
     const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
-    const RosterAppearance appearance = RosterAppearance::FromSettings(settings);
+    RosterAppearance appearance = RosterAppearance::FromSettings(settings);
+    // No chat button on the rows until chat exists.
+    appearance.member.chatPicture = QPixmap();
     m_listManager.SetAppearance(appearance);
     m_actionLog.SetSizeLimit(settings.totalLogSize);
     m_actionLog.Write(108);
-    // Global hot keys come with their own component; nothing is registered yet.
-    m_actionLog.Write(109);
+    // Global hot keys come with their own component: nothing is registered, so entry 109
+    // ("Hotkeys are enabled now") is not written.
     if (settings.startMinimized)
         showMinimized();
     ui->lblUserName->setFont(RosterAppearance::MakeFont(appearance.member.nameFont));
@@ -414,6 +433,12 @@ void RosterWindow::OpenWebPage(const QString &path, const QString &logText)
     m_actionLog.Write(logText + " - success");
 }
 
+void RosterWindow::OpenWorkDiary(int memberId, int roomId)
+{
+    m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl
+        + QString("/Sites/1/Main/Work_Diary.php?ID=%1&Room_ID=%2").arg(memberId).arg(roomId));
+}
+
 void RosterWindow::on_actionTime_logs_triggered()
 {
     OpenWebPage("/Sites/1/Main/Work_DiaryLogs.php", "Open time logs");
@@ -494,10 +519,11 @@ void RosterWindow::on_actionPreferences_triggered()
 
 void RosterWindow::on_actionMemo_triggered()
 {
-    m_misc.memoDialog.SetUserInfo(m_misc.userName, m_misc.teamName);
-    m_misc.memoDialog.setWindowModality(Qt::ApplicationModal);
-    m_misc.memoDialog.show();
-    m_misc.memoDialog.activateWindow();
+    Memo &memo = m_misc.MemoDialog();
+    memo.SetUserInfo(m_misc.UserName(), m_misc.TeamName());
+    memo.setWindowModality(Qt::ApplicationModal);
+    memo.show();
+    memo.activateWindow();
     m_actionLog.Write(114);
 }
 
@@ -530,22 +556,22 @@ void RosterWindow::StartOrStopLogging()
 void RosterWindow::StartDownloadUpdate()
 {
     hide();
-    m_misc.trayIcon.hide();
+    m_misc.Tray().hide();
 }
 
 void RosterWindow::StopDownloadUpdate()
 {
     show();
-    m_misc.trayIcon.show();
+    m_misc.Tray().show();
 }
 
 void RosterWindow::ShortcutActivated(int tagValue)
 {
-    if (!isSignedIn)
+    if (!m_session.IsSignedIn())
         return;
     switch (tagValue) {
     case 0:
-        m_misc.trayIcon.OnTrayDoubleClick(QSystemTrayIcon::DoubleClick);
+        m_misc.Tray().OnTrayDoubleClick(QSystemTrayIcon::DoubleClick);
         break;
     case 1:
         on_actionPreferences_triggered();
@@ -589,37 +615,28 @@ void RosterWindow::ApiLog(QString text)
 void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo userInfo)
 {
     show();
-    m_misc.userName = userName;
-    m_misc.memoDialog.SetUserInfo(userName, QString());
-    isSignedIn = true;
+    m_misc.MemoDialog().SetUserInfo(userName, QString());
+    m_session.SignIn(userName);
     m_actionLog.Write(101, userName);
-    myStatus = RosterManager::STATUS_ONLINE;
-    isTracking = false;
-    firstRosterLoad = true;
-    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
-    if (settings.setReminderOnStop)
-        StartStopReminderCheck();
 
     m_rosterApi.SetSecurityUserInfo(userInfo);
     m_sideApi.SetSecurityUserInfo(userInfo);
     m_sideApi.GetUserAvatar();
     m_sideApi.GetAbout();
     m_sideApi.GetTeamWorkTools();
-    m_rosterApi.SetNeedAvatars(true);
-    m_rosterApi.SetNeedScreenshots(true);
-    m_rosterApi.GetTeams();
-    m_misc.rosterApi = &m_rosterApi;
+    m_refresher.Begin();
+    m_misc.SetRosterApi(&m_rosterApi);
 
     ui->lblUserName->setText(userInfo.fullName);
     ui->line->show();
     ui->lstRoster->show();
     ui->lblNoTeams->hide();
 
-    m_stateCheckerTimer.start(Intervals::Scaled(Intervals::StateChecker));
+    m_presence.Start();
     ui->showArea->setCurrentIndex(0);
 
-    m_misc.trayIcon.SetSignedIn(true);
-    m_misc.trayIcon.AttachContextMenu();
+    m_misc.Tray().SetSignedIn(true);
+    m_misc.Tray().AttachContextMenu();
 
     ChangeStatus(RosterManager::STATUS_ONLINE);
     RedrawRoster();
@@ -632,11 +649,22 @@ void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo use
     if (ui->lstRoster->count() > 0)
         ui->lstRoster->setCurrentRow(0);
 
-    m_misc.trayIcon.SetTracking(false);
-    m_misc.trayIcon.MarkTeam(QString());
+    m_misc.Tray().SetTracking(false);
+    m_misc.Tray().MarkTeam(QString());
     ChangeTeam(QString());
-    StartStopReminderCheck();
+    m_session.StartStopReminderCheck();
+    ShowSignedInPanels(userInfo);
 
+    const QDate checked = SettingsProvider::Instance()->GetSettings().updateDate;
+    if (!checked.isValid() || checked.daysTo(QDate::currentDate()) > 7) {
+        m_actionLog.Write("Start cheking of updates");
+        m_sideApi.GetUpdate();
+    }
+    PlaceAtSignIn();
+}
+
+void RosterWindow::ShowSignedInPanels(const RestAPI::SecurityUserInfo &userInfo)
+{
     ui->lblUserName->show();
     ui->cmbCurrentCompany->show();
     ui->userPanelWidget->show();
@@ -650,14 +678,11 @@ void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo use
     const int space = userInfo.lastWork.lastIndexOf(' ');
     ui->lblUserLastWorked->setText(
         tr("I LAST WORKED AT: ") + (space < 0 ? userInfo.lastWork : userInfo.lastWork.mid(space)));
+}
 
-    const QDate checked = settings.updateDate;
-    if (!checked.isValid() || checked.daysTo(QDate::currentDate()) > 7) {
-        m_actionLog.Write("Start cheking of updates");
-        m_sideApi.GetUpdate();
-    }
-
-    const QRect g = settings.windowGeometry;
+void RosterWindow::PlaceAtSignIn()
+{
+    const QRect g = SettingsProvider::Instance()->GetSettings().windowGeometry;
     if (g == QRect(0, 0, 304, 425) && !isMinimized()) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
@@ -689,8 +714,10 @@ bool RosterWindow::IsNeedUpdate(const QString &current, const QString &offered)
 
 void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
 {
+    if (m_refresher.HandleAnswer(currentState))
+        return;
     switch (currentState) {
-    case RestAPI::GetTeamsState: {
+    case RestAPI::GetTeamsState:
         m_actionLog.Write(110, m_rosterApi.GetRosterGroups().size());
         m_actionLog.Write("Read teams from API object");
         RebuildTeamsMenu();
@@ -698,67 +725,14 @@ void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
         if (ui->lstRoster->isHidden())
             ui->lstRoster->show();
         ui->lblNoTeams->hide();
-        ui->btnTimeControl->setEnabled(true);
-        ui->actionTrackingTime->setEnabled(true);
-        m_misc.trayIcon.EnableTrackingEntry(true);
+        EnableTracking(true);
         break;
-    }
-    case RestAPI::UsersLoadedState:
-        m_actionLog.Write(121);
-        if (firstRosterLoad) {
-            firstRosterLoad = false;
-            m_listManager.FirstLoad(m_rosterApi.GetRosterGroups());
-            m_rosterRefreshTimer.start();
-            // Teammates' activity pictures are refreshed with the roster.
-            m_activityPicturesTimer.start();
-        } else {
-            m_listManager.NextLoad(m_rosterApi.GetRosterGroups());
-        }
-        RebuildTeamCombo();
+    case RestAPI::ScreensnapUpload:
+        ShowShortUrl(arg.toString());
         break;
-    case RestAPI::AvatarsLoadedState:
-        m_actionLog.Write(122);
-        m_listManager.AvatarsLoaded(m_rosterApi.GetRosterGroups());
-        m_rosterApi.SetNeedAvatars(false);
-        m_avatarsTimer.start();
+    case RestAPI::GetUpdateState:
+        ShowUpdateAnswer();
         break;
-    case RestAPI::SnapshotsLoadedState:
-        m_listManager.SnapshotsLoaded(m_rosterApi.GetRosterGroups());
-        m_rosterApi.SetNeedScreenshots(false);
-        break;
-    case RestAPI::ScreensnapUpload: {
-        const QString url = arg.toString();
-        QApplication::clipboard()->setText(url);
-        m_actionLog.Write("Screensnap was successfully uploaded");
-        m_actionLog.Write("Try to show popup with screenshot short url");
-        const int live = SettingsProvider::Instance()->GetSettings().popupTimeout * 1000;
-        const QString text = tr("Short URL:\n") + "<a href=\"%1\">%1</a>" + "<br>"
-            + tr("has been placed in clipboard");
-        const QString filled = QString(text).replace("%1", url.toHtmlEscaped());
-        if (m_popup.ShowMessage(
-                tr("KestrelWorkshop Team Room"), tr("Screensnap"), filled, live, 10, true)) {
-            m_actionLog.Write("Close current popup");
-            m_popup.hide();
-            m_actionLog.Write("Show new popup");
-            m_popup.ShowMessage(
-                tr("KestrelWorkshop Team Room"), tr("Screensnap"), filled, live, 10, true);
-        }
-        m_actionLog.Write("Popup was showed");
-        break;
-    }
-    case RestAPI::GetUpdateState: {
-        m_actionLog.Write("Update info was recieved");
-        const RestAPI::UpdateInfo info = m_sideApi.GetUpdateInfo();
-        m_actionLog.Write("Start checking application version");
-        m_actionLog.Write("Check updates");
-        const bool need = IsNeedUpdate(QCoreApplication::applicationVersion(), info.version);
-        m_actionLog.Write(need ? "Is need update"
-                               : (info.version.contains('.') ? "Is need update - false"
-                                                             : "Is need update  - false"));
-        SettingsProvider::Instance()->SetUpdateDate(QDate::currentDate());
-        // The update dialog comes with its own component.
-        break;
-    }
     case RestAPI::UserAvatarState: {
         m_actionLog.Write("User's avatar was recieved");
         QPixmap picture;
@@ -778,49 +752,84 @@ void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
         m_actionLog.Write("About text was recieved - success");
         break;
     }
-    case RestAPI::TeamWorkToolsLoadedState: {
-        m_actionLog.Write("Team work tools was recieved");
-        m_actionLog.Write("Read team work tools");
-        ui->lstTeamWorkTools->clear();
-        m_actionLog.Write("Add tools to GUI");
-        const QList<RestAPI::TeamWorkTool> tools = m_sideApi.GetTeamWorkToolsList();
-        for (const RestAPI::TeamWorkTool &tool : tools) {
-            auto *item = new QListWidgetItem(QIcon(tool.image), tool.title, ui->lstTeamWorkTools);
-            item->setData(Qt::UserRole, tool.url.toString());
-        }
-        m_actionLog.Write("Add tools to GUI - success");
+    case RestAPI::TeamWorkToolsLoadedState:
+        ShowTeamWorkTools();
         break;
-    }
     case RestAPI::ScreenshotUpload:
-        if (!m_uploadsInFlight.isEmpty())
-            m_uploadsInFlight.removeFirst();
-        emit ScreenshotSaved(true);
+        m_capture.UploadAnswered(true, arg.toInt());
         break;
     default:
         break;
     }
 }
 
+void RosterWindow::EnableTracking(bool enable)
+{
+    ui->btnTimeControl->setEnabled(enable);
+    ui->actionTrackingTime->setEnabled(enable);
+    m_misc.Tray().EnableTrackingEntry(enable);
+}
+
+void RosterWindow::ShowShortUrl(const QString &url)
+{
+    QApplication::clipboard()->setText(url);
+    m_actionLog.Write("Screensnap was successfully uploaded");
+    m_actionLog.Write("Try to show popup with screenshot short url");
+    const int live = SettingsProvider::Instance()->GetSettings().popupTimeout * 1000;
+    const QString text = popupWindow::ShortUrlText(url);
+    m_popup.Replace(
+        [&] {
+            return m_popup.ShowMessage(
+                tr("KestrelWorkshop Team Room"), tr("Screensnap"), text, live, 10, true);
+        },
+        [this](const QString &step) { m_actionLog.Write(step); },
+        { "Close current popup", "Show new popup" });
+    m_actionLog.Write("Popup was showed");
+}
+
+void RosterWindow::ShowUpdateAnswer()
+{
+    m_actionLog.Write("Update info was recieved");
+    const RestAPI::UpdateInfo info = m_sideApi.GetUpdateInfo();
+    m_actionLog.Write("Start checking application version");
+    m_actionLog.Write("Check updates");
+    const bool need = IsNeedUpdate(QCoreApplication::applicationVersion(), info.version);
+    m_actionLog.Write(need
+            ? "Is need update"
+            : (info.version.contains('.') ? "Is need update - false" : "Is need update  - false"));
+    SettingsProvider::Instance()->SetUpdateDate(QDate::currentDate());
+    // The update dialog comes with its own component.
+}
+
+void RosterWindow::ShowTeamWorkTools()
+{
+    m_actionLog.Write("Team work tools was recieved");
+    m_actionLog.Write("Read team work tools");
+    ui->lstTeamWorkTools->clear();
+    m_actionLog.Write("Add tools to GUI");
+    const QList<RestAPI::TeamWorkTool> tools = m_sideApi.GetTeamWorkToolsList();
+    for (const RestAPI::TeamWorkTool &tool : tools) {
+        auto *item = new QListWidgetItem(QIcon(tool.image), tool.title, ui->lstTeamWorkTools);
+        item->setData(Qt::UserRole, tool.url.toString());
+    }
+    m_actionLog.Write("Add tools to GUI - success");
+}
+
 void RosterWindow::ApiDataError(RestAPI::ApiState currentState, QVariant arg)
 {
-    Q_UNUSED(arg)
     if (currentState == RestAPI::NetworkErrorState || currentState == RestAPI::GetTeamsState) {
         ui->lstRoster->hide();
         ui->lblNoTeams->show();
-        ui->btnTimeControl->setEnabled(false);
-        ui->actionTrackingTime->setEnabled(false);
-        m_misc.trayIcon.EnableTrackingEntry(false);
+        EnableTracking(false);
         if (currentState == RestAPI::NetworkErrorState)
             m_actionLog.Write(105);
     }
     // A diary upload that fails (or finds no network as it starts) keeps the capture in the
-    // offline store; answers come back in the order the uploads were sent.
-    const bool uploadFailed = currentState == RestAPI::ScreenshotUpload
-        || (currentState == RestAPI::NetworkErrorState && m_startingUpload);
-    if (uploadFailed && !m_uploadsInFlight.isEmpty()) {
-        StoreCapture(m_uploadsInFlight.takeFirst());
-        emit ScreenshotSaved(false);
-    }
+    // offline store.
+    if (currentState == RestAPI::ScreenshotUpload)
+        m_capture.UploadAnswered(false, arg.toInt());
+    else if (currentState == RestAPI::NetworkErrorState)
+        m_capture.NetworkFailed();
     m_actionLog.Write("Api query failed: Api state: " + QString::number(int(currentState)));
 }
 
@@ -828,24 +837,24 @@ void RosterWindow::RebuildTeamsMenu()
 {
     const QList<RosterManager::ROSTER_GROUP> teams = m_rosterApi.GetRosterGroups();
     QString remembered;
-    if (isTracking) {
+    if (m_session.IsTracking()) {
         const QList<QAction *> old = ui->menuSelect_team->actions();
         for (QAction *a : old) {
             if (a->isChecked())
-                remembered = a->text();
+                remembered = EntryText(a);
         }
     }
     ui->menuSelect_team->clear();
     QList<QPair<int, QString>> trayTeams;
     for (const RosterManager::ROSTER_GROUP &team : teams) {
-        QAction *a = ui->menuSelect_team->addAction(team.name);
+        QAction *a = ui->menuSelect_team->addAction(MenuText(team.name));
         a->setCheckable(true);
         a->setProperty(TeamIdProperty, team.roomId);
-        if (!remembered.isEmpty() && a->text() == remembered)
+        if (!remembered.isEmpty() && team.name == remembered)
             a->setChecked(true);
         trayTeams.append({ team.roomId, team.name });
     }
-    m_misc.trayIcon.RebuildTeams(trayTeams);
+    m_misc.Tray().RebuildTeams(trayTeams);
     ui->btnTimeControl->setEnabled(!teams.isEmpty());
     ui->menuSelect_team->setEnabled(!teams.isEmpty());
 }
@@ -857,28 +866,9 @@ void RosterWindow::RebuildTeamCombo()
 
 void RosterWindow::RedrawRoster()
 {
-    m_listManager.SetShowGroups(m_misc.trayIcon.GroupUsersByTeam());
-    m_listManager.SetShowOffline(m_misc.trayIcon.ShowOfflineUsers());
+    m_listManager.SetShowGroups(m_misc.Tray().GroupUsersByTeam());
+    m_listManager.SetShowOffline(m_misc.Tray().ShowOfflineUsers());
     m_listManager.FullRedraw();
-}
-
-void RosterWindow::RestTimer()
-{
-    m_actionLog.Write("Set refreshing user's roster list");
-    m_rosterApi.GetTeams();
-    m_actionLog.Write("Set refreshing user's roster list - success");
-}
-
-void RosterWindow::AvatarsTimer()
-{
-    m_rosterApi.SetNeedAvatars(true);
-}
-
-void RosterWindow::ScreensTimer()
-{
-    m_actionLog.Write("Set load users screenshots for roster list");
-    m_rosterApi.SetNeedScreenshots(true);
-    m_actionLog.Write("Set load users screenshots for roster list - success");
 }
 
 void RosterWindow::on_lstRoster_clicked(const QModelIndex &index)
@@ -953,112 +943,60 @@ void RosterWindow::on_actionTrackingTime_triggered()
 
 void RosterWindow::StartTrackingTime()
 {
-    if (!isTracking)
+    if (!m_session.IsTracking())
         on_btnTimeControl_released();
-}
-
-void RosterWindow::StopTrackingTime()
-{
-    if (isTracking)
-        on_btnTimeControl_released();
-}
-
-void RosterWindow::BeginTeam(int teamId)
-{
-    const QList<QAction *> entries = ui->menuSelect_team->actions();
-    for (QAction *a : entries)
-        a->setChecked(a->property(TeamIdProperty).toInt() == teamId);
-    SetMemo(QString(), 0);
-    m_misc.teamId = teamId;
-    m_misc.memoDialog.SetUserInfo(m_misc.userName, m_misc.teamName);
-    m_misc.memoDialog.show();
-    m_misc.trayIcon.MarkTeam(m_misc.teamName);
-    m_misc.BeginCapture();
 }
 
 void RosterWindow::on_btnTimeControl_released()
 {
-    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
-    if (!isTracking) {
-        isTracking = true;
-        const QString teamName = ui->cmbCurrentCompany->currentText();
-        m_misc.teamName = teamName;
-        m_misc.teamId = m_roster.FindTeamIdByName(teamName);
-        if (teamName.isEmpty()) {
-            isTracking = false;
-            return;
-        }
+    if (m_session.IsTracking()) {
+        m_session.Stop();
+        return;
+    }
+    const QString teamName = ui->cmbCurrentCompany->currentText();
+    if (!m_session.Start(teamName, m_roster.FindTeamIdByName(teamName)))
+        OnTrackingChanged(false);
+}
+
+void RosterWindow::CheckTeamEntries(int teamId)
+{
+    const QList<QAction *> entries = ui->menuSelect_team->actions();
+    for (QAction *a : entries)
+        a->setChecked(teamId != -1 && a->property(TeamIdProperty).toInt() == teamId);
+}
+
+void RosterWindow::OnTrackingChanged(bool tracking)
+{
+    if (tracking) {
+        CheckTeamEntries(m_misc.TeamId());
         ui->btnTimeControl->setText(tr("Log time OFF"));
         ui->lblTimeState->setText(tr("Log time: ON"));
-        m_actionLog.Write(114);
-        m_screenshotTimer.stop();
-        m_screenshotTimer.start(Intervals::Scaled(Intervals::ScreenshotFirst));
         ui->actionTrackingTime->setText(tr("Stop tracking time"));
         ui->actionMemo->setEnabled(true);
         ui->menuScreensnap->setEnabled(true);
-        if (settings.setMyChatStatusToWorkingAtStart || myStatus == RosterManager::STATUS_ONLINE)
-            ChangeStatus(RosterManager::STATUS_ONLINE_TRACKING);
-        else
-            ChangeStatus(RosterManager::STATUS_DND_TRACKING);
-        ResetWorkingTime();
-        m_workingTimeTimer.start(Intervals::Scaled(Intervals::WorkingTime));
-        const int teamId = m_roster.FindTeamIdByName(teamName);
-        if (teamId != -1)
-            BeginTeam(teamId);
-        m_actionLog.Write(112, teamName);
-        m_actionLog.Write("Send start work notify for server");
-        m_rosterApi.StartWork(QTime::currentTime(), m_misc.teamId);
     } else {
-        isTracking = false;
-        StartStopReminderCheck();
         ui->btnTimeControl->setText(tr("LOG TIME ON"));
         ui->lblTimeState->setText(tr("Log time: OFF"));
-        m_misc.trayIcon.MarkTeam(QString());
-        ChangeStatus(myStatus == RosterManager::STATUS_ONLINE_TRACKING
-                ? RosterManager::STATUS_ONLINE
-                : RosterManager::STATUS_DND);
-        if (settings.setMyChatStatusToPrivateWhenStop)
-            ChangeStatus(RosterManager::STATUS_DND);
-        if (settings.enableSnapshots && notifyOnStop) {
-            m_actionLog.Write("Try to show time tracking stop message");
-            const QString text = tr("Time tracking has been stopped");
-            if (m_popup.ShowMessage(m_misc.userName, m_misc.teamName, text,
-                    settings.popupTimeout * 1000, 10, false)) {
-                m_actionLog.Write("Close prev popup");
-                m_popup.hide();
-                m_actionLog.Write("Show popup");
-                m_popup.ShowMessage(m_misc.userName, m_misc.teamName, text,
-                    settings.popupTimeout * 1000, 10, false);
-                m_actionLog.Write("Popup was showed");
-            }
-        }
-        m_actionLog.Write("Send stop work notify to server");
-        m_rosterApi.StopWork(QTime::currentTime(), m_misc.teamId);
-        m_actionLog.Write(113, m_misc.teamName);
-        m_misc.teamId = -1;
-        m_misc.teamName.clear();
         ui->actionTrackingTime->setText(tr("Start tracking time"));
         ui->actionMemo->setEnabled(false);
-        ui->actionLast_snapshot->setEnabled(false);
         ui->menuScreensnap->setEnabled(false);
-        m_misc.trayIcon.EnableLastSnapshot(false);
-        m_misc.EndCapture();
-        notifyOnStop = true;
-        if (m_workingTimeTimer.isActive()) {
-            ResetWorkingTime();
-            m_workingTimeTimer.stop();
-        }
-        m_screenshotTimer.stop();
     }
-    m_misc.trayIcon.SetTracking(isTracking);
-    m_listManager.SetTracking(isTracking);
+    m_misc.Tray().SetTracking(tracking);
+    m_listManager.SetTracking(tracking);
     PlaceTimeState();
     ShowUserPicture();
 }
 
+void RosterWindow::EnableLastSnapshot(bool enable)
+{
+    ui->actionLast_snapshot->setEnabled(enable);
+    m_misc.Tray().EnableLastSnapshot(enable);
+}
+
 void RosterWindow::ShowUserPicture()
 {
-    const QPixmap &picture = isTracking ? m_misc.userPicture : m_misc.userPictureVeiled;
+    const QPixmap &picture
+        = m_session.IsTracking() ? m_misc.UserPicture() : m_misc.UserPictureVeiled();
     if (picture.isNull()) {
         ui->picUserAvatar->setPixmap(QPixmap(":/design/defaultAvatar.png"));
         return;
@@ -1074,431 +1012,74 @@ void RosterWindow::ChangeTeam(QString shortTeamName)
 {
     m_actionLog.Write("Change team");
     if (shortTeamName.isEmpty()) {
-        const QList<QAction *> entries = ui->menuSelect_team->actions();
-        for (QAction *a : entries)
-            a->setChecked(false);
+        CheckTeamEntries(-1);
         StopTrackingTime();
         m_actionLog.Write("Team name is blank - stop tracking time");
         return;
     }
-    if (shortTeamName == m_misc.teamName) {
-        const QList<QAction *> entries = ui->menuSelect_team->actions();
-        for (QAction *a : entries)
-            a->setChecked(false);
+    if (shortTeamName == m_misc.TeamName()) {
+        CheckTeamEntries(-1);
         m_actionLog.Write("Team name is current team - stop tracking time");
         StopTrackingTime();
         return;
     }
     m_actionLog.Write("Change team - start seatch for teams");
-    const QList<RosterManager::ROSTER_GROUP> teams = m_roster.GetGroups();
-    for (const RosterManager::ROSTER_GROUP &team : teams) {
-        if (team.name != shortTeamName)
-            continue;
-        if (isTracking) {
-            notifyOnStop = false;
-            on_btnTimeControl_released();
-        }
-        const int index = ui->cmbCurrentCompany->findText(shortTeamName);
-        if (index >= 0) {
-            ui->cmbCurrentCompany->setCurrentIndex(index);
-            on_btnTimeControl_released();
-        }
+    if (m_roster.FindTeamIdByName(shortTeamName) == -1)
         return;
+    m_session.StopQuietly();
+    const int index = ui->cmbCurrentCompany->findText(shortTeamName);
+    if (index >= 0) {
+        ui->cmbCurrentCompany->setCurrentIndex(index);
+        on_btnTimeControl_released();
     }
 }
 
 void RosterWindow::OnMenuTeamsClick(QAction *action)
 {
     if (action->isChecked()) {
-        ChangeTeam(action->text());
-    } else if (isTracking) {
+        ChangeTeam(EntryText(action));
+    } else if (m_session.IsTracking()) {
         StopTrackingTime();
         ChangeTeam(QString());
-        m_misc.trayIcon.MarkTeam(QString());
+        m_misc.Tray().MarkTeam(QString());
     }
 }
 
-QString RosterWindow::StatusLabelText(RosterManager::STATUS status) const
+void RosterWindow::OnStatusChanged(RosterManager::STATUS status)
 {
-    switch (status) {
-    case RosterManager::STATUS_ONLINE_TRACKING:
-    case RosterManager::STATUS_ONLINE:
-        return tr("ONLINE");
-    case RosterManager::STATUS_IDLE_TRACKING:
-        return tr("ONLINE - IDLE");
-    case RosterManager::STATUS_IDLE:
-        return QStringLiteral("ONLINE - IDLE");
-    case RosterManager::STATUS_CACHED:
-        return tr("ONLINE - CACHED");
-    default:
-        return tr("DO NOT DISTURB");
-    }
-}
-
-QString RosterWindow::StatusWord(RosterManager::STATUS status) const
-{
-    switch (status) {
-    case RosterManager::STATUS_ONLINE_TRACKING:
-        return tr("Working");
-    case RosterManager::STATUS_DND_TRACKING:
-        return tr("Do not disturb");
-    case RosterManager::STATUS_IDLE_TRACKING:
-    case RosterManager::STATUS_IDLE:
-        return tr("Idle");
-    case RosterManager::STATUS_ONLINE:
-        return tr("Online");
-    case RosterManager::STATUS_CACHED:
-        return cacheStatusText;
-    default:
-        return tr("Do not distrub");
-    }
-}
-
-void RosterWindow::ChangeStatus(RosterManager::STATUS status)
-{
-    myStatus = status;
-    if (isSignedIn)
-        m_rosterApi.ChangeChatStatus(status);
-    m_misc.trayIcon.SetStatusPicture(status);
-    ui->lblUserStatus->setStyleSheet(ListWidgetManager::StatusStyleSheet(status));
+    const StatusTraits &traits = StatusTraits::Of(status);
+    ui->lblUserStatus->setStyleSheet(StatusTraits::StyleSheet(status));
     ui->picUserAvatar->update();
-    ui->actionAvailable->setChecked(false);
-    ui->actionBusy->setChecked(false);
-    ui->lblUserStatus->setText(StatusLabelText(status));
-    switch (status) {
-    case RosterManager::STATUS_ONLINE_TRACKING:
-    case RosterManager::STATUS_IDLE_TRACKING:
-    case RosterManager::STATUS_ONLINE:
-        ui->actionAvailable->setChecked(true);
-        break;
-    case RosterManager::STATUS_DND_TRACKING:
-    case RosterManager::STATUS_DND:
-    case RosterManager::STATUS_OFFLINE:
-        ui->actionBusy->setChecked(true);
-        break;
-    default:
-        break;
-    }
-    const QString toolTip
-        = "Kestrel Team Room - " + StatusWord(status) + "(" + m_misc.userName + ")";
-    m_actionLog.Write(115, toolTip);
-    m_misc.trayIcon.setToolTip(toolTip);
-    if (!m_misc.trayIcon.isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
-        m_misc.trayIcon.show();
+    ui->actionAvailable->setChecked(traits.checkedEntry == StatusTraits::AvailableEntry);
+    ui->actionBusy->setChecked(traits.checkedEntry == StatusTraits::BusyEntry);
+    ui->lblUserStatus->setText(traits.label);
 }
 
 void RosterWindow::on_actionAvailable_triggered()
 {
-    ChangeStatus(isTracking ? RosterManager::STATUS_ONLINE_TRACKING : RosterManager::STATUS_ONLINE);
+    ChangeStatus(m_session.IsTracking() ? RosterManager::STATUS_ONLINE_TRACKING
+                                        : RosterManager::STATUS_ONLINE);
 }
 
 void RosterWindow::on_actionBusy_triggered()
 {
-    ChangeStatus(isTracking ? RosterManager::STATUS_DND_TRACKING : RosterManager::STATUS_DND);
-}
-
-void RosterWindow::SetMemo(QString memoText, int timeOut)
-{
-    m_memoReminderTimer.stop();
-    if (timeOut != 0)
-        m_memoReminderTimer.start(Intervals::Scaled(timeOut));
-    m_misc.memoText = memoText;
-    ChangeStatus(myStatus);
-}
-
-void RosterWindow::MemoIsCanceled()
-{
-    // Cancelling with no memo ends a tracking start; while not tracking it changes nothing.
-    if (!isTracking || !m_misc.memoText.isEmpty())
-        return;
-    SetMemo(QString(), 0);
-    on_btnTimeControl_released();
-}
-
-void RosterWindow::OnMemoReminderTimer()
-{
-    Reminders::MemoReminderDue(
-        &m_misc.remindDialog, &m_popup, m_misc.userName, m_misc.teamName, m_misc.memoText);
-    m_memoReminderTimer.stop();
-}
-
-void RosterWindow::ResetWorkingTime()
-{
-    m_actionLog.Write("Reset working time");
-    workingTime = QTime(0, 0, 0, 0);
-    m_actionLog.Write("Reset working time - ok");
-}
-
-void RosterWindow::OnWorkingTimeTimerTimeout()
-{
-    m_actionLog.Write("Working timer  - try to tick");
-    workingTime = workingTime.addSecs(1);
-    m_actionLog.Write("Working timer - success");
-}
-
-void RosterWindow::StartStopReminderCheck()
-{
-    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
-    if (isTracking || !settings.setReminderOnStop)
-        return;
-    m_stopReminderTimer.stop();
-    m_stopReminderTimer.start(Intervals::Scaled(StopReminder::Delay(settings.stopReminderTimeout)));
-}
-
-void RosterWindow::OnStopTimerReminder()
-{
-    if (isTracking)
-        return;
-    Reminders::StopReminderDue(&m_misc.stopReminder, m_misc.memoText,
-        [this](const QString &title, const QString &message) {
-            m_misc.trayIcon.ShowBalloon(
-                title, message, QSystemTrayIcon::Warning, Reminders::BalloonTime);
-        });
-}
-
-void RosterWindow::StateChecker()
-{
-    // Runs four times a second: the one setting it needs is read only when it matters.
-    auto stopWhileLocked = [] {
-        return SettingsProvider::Instance()->Value("STOP_WHILE_COMPUTER_IS_LOCKED", false).toBool();
-    };
-    const qint64 idle = m_desktopState ? m_desktopState->IdleMs() : -1;
-    if (idle >= 0 && idle < Intervals::IdleLimit) {
-        if (idle < 999 && isIdle) {
-            ChangeStatus(savedStatus);
-            isIdle = false;
-        }
-    } else if (idle >= Intervals::IdleLimit) {
-        if (myStatus != RosterManager::STATUS_IDLE_TRACKING
-            && myStatus != RosterManager::STATUS_IDLE) {
-            savedStatus = myStatus;
-            ChangeStatus(
-                isTracking ? RosterManager::STATUS_IDLE_TRACKING : RosterManager::STATUS_IDLE);
-        }
-        if (!isIdle)
-            m_actionLog.Write(117);
-        isIdle = true;
-    }
-
-    if (isTracking && m_desktopState && m_desktopState->IsLocked() && stopWhileLocked()) {
-        StopTrackingTime();
-        m_actionLog.Write(116);
-    }
-    if (isTracking && m_desktopState && m_desktopState->IsScreenSaverRunning()
-        && stopWhileLocked()) {
-        m_actionLog.Write(118);
-        StopTrackingTime();
-    }
-
-    int chats = 0;
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    for (QWidget *w : widgets) {
-        if (w->objectName() == QLatin1String("ChatDialog"))
-            ++chats;
-    }
-    if (chats != m_chatCount || ui->cmbCurrentCompany->count() != m_groupCount) {
-        m_chatCount = chats;
-        m_groupCount = ui->cmbCurrentCompany->count();
-        if (chats == 1)
-            ui->statusText->setText(tr("1 chat"));
-        else if (chats > 1)
-            ui->statusText->setText(QString::number(chats) + " " + tr("chats"));
-        else if (m_groupCount == 1)
-            ui->statusText->setText("1 group");
-        else if (m_groupCount > 1)
-            ui->statusText->setText(QString::number(m_groupCount) + " " + tr("groups"));
-    }
-
-    if (isTracking) {
-        if (m_networkChecker.IsOnline()) {
-            if (myStatus == RosterManager::STATUS_CACHED)
-                ChangeStatus(savedStatus);
-        } else if (myStatus != RosterManager::STATUS_CACHED) {
-            savedStatus = myStatus;
-            ChangeStatus(RosterManager::STATUS_CACHED);
-        }
-    }
+    ChangeStatus(
+        m_session.IsTracking() ? RosterManager::STATUS_DND_TRACKING : RosterManager::STATUS_DND);
 }
 
 // ---------------------------------------------------------------- capture
 
-void RosterWindow::GetScreenshot()
-{
-    if (!isTracking)
-        return;
-    const int next = QRandomGenerator::global()->bounded(2) == 0 ? Intervals::ScreenshotShort
-                                                                 : Intervals::ScreenshotLong;
-    networkAvailable = m_networkChecker.IsOnline();
-
-    SCREENSHOT_INFO &info = m_misc.screenshotInfo;
-    info = SCREENSHOT_INFO();
-    info.teamRoomId = m_misc.teamId;
-    if (!ui->actionLast_snapshot->isEnabled()) {
-        ui->actionLast_snapshot->setEnabled(true);
-        m_misc.trayIcon.EnableLastSnapshot(true);
-    }
-    info.workingTime = workingTime;
-    info.time = QTime::currentTime();
-    info.date = QDate::currentDate();
-    info.memo = m_misc.memoText;
-    info.activeWindowTitle = m_desktopState ? m_desktopState->ForegroundWindowTitle() : QString();
-
-    info.samples = m_misc.samplesCopy;
-    m_misc.samples.clear();
-    m_actionLog.Write("Get statistic");
-    for (const CAPTURE_SAMPLE &sample : qAsConst(info.samples)) {
-        info.keyboardTotal += sample.keyboardCount;
-        info.mouseTotal += sample.mouseCount;
-    }
-    m_actionLog.Write("Get statistic - success");
-
-    if (m_screenshotTimer.isActive()) {
-        m_screenshotTimer.stop();
-        m_screenshotTimer.start(Intervals::Scaled(next));
-    }
-    if (networkAvailable)
-        m_networkChecker.LookupHost(NetworkChecker::ServiceHost());
-
-    // A large desktop takes a while to read back from the X server: grab it off the GUI thread
-    // and show the popup when the picture is there.
-    if (!m_desktopCapture)
-        return;
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        ShowCapture(QPixmap::fromImage(watcher->result()));
-    });
-    DesktopCapture *capture = m_desktopCapture.get();
-    watcher->setFuture(QtConcurrent::run([capture] { return capture->GrabDesktop(); }));
-}
-
-void RosterWindow::ShowCapture(const QPixmap &picture)
-{
-    SCREENSHOT_INFO &info = m_misc.screenshotInfo;
-    info.picture = picture;
-    ui->actionLast_snapshot->setEnabled(true);
-    emit CaptureReady();
-    if (!isTracking)
-        return;
-    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
-    if (!settings.enableSnapshots)
-        return;
-    m_actionLog.Write("Try to show popup with screenshot");
-    const int live = settings.popupTimeout * 1000;
-    if (m_popup.ShowScreenshot(
-            m_misc.userName, m_misc.teamName, info.activeWindowTitle, info.picture, live, 10)) {
-        m_actionLog.Write("Close prev popup");
-        m_popup.hide();
-        m_actionLog.Write("Show popup");
-        m_popup.ShowScreenshot(
-            m_misc.userName, m_misc.teamName, info.activeWindowTitle, info.picture, live, 10);
-    }
-}
-
-void RosterWindow::SaveScreenshot()
-{
-    if (m_misc.memoText.isEmpty())
-        return;
-    ResetWorkingTime();
-    // The PNG is encoded off the GUI thread; the save goes on when it is ready.
-    const QImage image = m_misc.screenshotInfo.picture.toImage();
-    auto *watcher = new QFutureWatcher<QByteArray>(this);
-    const SCREENSHOT_INFO record = m_misc.screenshotInfo;
-    connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, record] {
-        SCREENSHOT_INFO saved = record;
-        saved.pngBytes = watcher->result();
-        watcher->deleteLater();
-        m_misc.screenshotInfo.pngBytes = saved.pngBytes;
-        FinishSave(saved);
-    });
-    watcher->setFuture(QtConcurrent::run(EncodePng, image));
-}
-
-void RosterWindow::StoreCapture(const SCREENSHOT_INFO &record)
-{
-    m_actionLog.Write("Try to work with cache");
-    if (m_offlineStorage.IsFull()) {
-        m_actionLog.Write("Work with cache was failed");
-        cacheStatusText = tr("Cache is full");
-    } else {
-        m_actionLog.Write("Work with cache");
-        if (m_offlineStorage.AddItem(record)) {
-            m_actionLog.Write("Work with cache - ok");
-            cacheStatusText = tr("Writing to cache...");
-        } else {
-            m_actionLog.Write("Work with cache was failed");
-            cacheStatusText = tr("Cache can not be written");
-        }
-    }
-    if (myStatus != RosterManager::STATUS_CACHED)
-        savedStatus = myStatus;
-    ChangeStatus(RosterManager::STATUS_CACHED);
-}
-
-void RosterWindow::FinishSave(const SCREENSHOT_INFO &info)
-{
-    if (networkAvailable && m_networkChecker.IsReachable()) {
-        m_actionLog.Write("Work with cache  - check cache");
-        if (m_offlineStorage.GetItemsCount() == 0) {
-            m_actionLog.Write("Try to upload screenshot");
-            m_uploadsInFlight.append(info);
-            m_startingUpload = true;
-            m_rosterApi.UploadScreenshot(info.memo, info.activeWindowTitle, info.keyboardTotal,
-                info.mouseTotal, QHostInfo::localHostName(), info.pngBytes, info.teamRoomId,
-                info.workingTime);
-            m_startingUpload = false;
-            m_actionLog.Write("Try to upload screenshot - ok");
-            return;
-        }
-        m_actionLog.Write("Some screens in cache");
-        if (m_offlineStorage.AddItem(info))
-            m_actionLog.Write("Current show was added to cache");
-        else
-            m_actionLog.Write("Work with cache was failed");
-        if (!m_offlineStorage.IsUploading()) {
-            m_actionLog.Write("Try to upload");
-            m_offlineStorage.SetUserInfo(m_rosterApi.GetSecurityUserInfo());
-            m_offlineStorage.ReadItems();
-            m_offlineStorage.Upload();
-            m_actionLog.Write("Upload thread was runned");
-            m_actionLog.Write("Upload thread was runned normal");
-            cacheStatusText = tr("Uploading cache...");
-            if (myStatus != RosterManager::STATUS_CACHED)
-                savedStatus = myStatus;
-            ChangeStatus(RosterManager::STATUS_CACHED);
-        }
-        emit ScreenshotSaved(false);
-        return;
-    }
-    m_actionLog.Write("Network or server is disabled Work in cache");
-    StoreCapture(info);
-    emit ScreenshotSaved(false);
-}
-
 void RosterWindow::on_actionLast_snapshot_triggered()
 {
     m_actionLog.Write("Get last snapshot info");
-    m_misc.lastSnapshot.SetSnapshot(m_misc.screenshotInfo, m_misc.teamName, m_misc.userName);
-    m_misc.lastSnapshot.activateWindow();
-    m_misc.lastSnapshot.showNormal();
+    LastSnapshot &dialog = m_misc.LastSnapshotDialog();
+    dialog.SetSnapshot(m_misc.ScreenshotInfo(), m_misc.TeamName(), m_misc.UserName());
+    dialog.activateWindow();
+    dialog.showNormal();
 }
 
-// Screen snaps (the editor comes with its own component).
+// Screen snaps (the editor comes with its own component; the entries stay disabled until then).
 void RosterWindow::on_actionSnap_the_whole_desktop_triggered() { }
 void RosterWindow::on_actionSnap_1_display_triggered() { }
-
-void RosterWindow::on_actionSnap_2_display_triggered()
-{
-    if (!isSignedIn)
-        return;
-    if (QGuiApplication::screens().size() < 2)
-        QMessageBox::critical(this, "Screen Snap", tr("Can not capture 2 display!"));
-}
-
-void RosterWindow::on_actionSnap_3_display_triggered()
-{
-    if (!isSignedIn)
-        return;
-    if (QGuiApplication::screens().size() < 3)
-        QMessageBox::critical(this, "Screen Snap", tr("Can not capture 3 display!"));
-}
+void RosterWindow::on_actionSnap_2_display_triggered() { }
+void RosterWindow::on_actionSnap_3_display_triggered() { }

@@ -1,21 +1,24 @@
 #pragma once
 
 #include "actionlog.h"
+#include "capturecontroller.h"
 #include "listwidgetmanager.h"
 #include "miscfunctions.h"
 #include "networkchecker.h"
 #include "offlinestorage.h"
 #include "popupwindow.h"
+#include "presencemonitor.h"
 #include "restapi.h"
 #include "rosterdelegate.h"
 #include "rostermanager.h"
+#include "rosterrefresher.h"
+#include "trackingsession.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QModelIndex>
 #include <QTime>
-#include <QTimer>
 
 #include <memory>
 
@@ -27,8 +30,8 @@ namespace Ui {
 class RosterWindow;
 }
 
-// The main window and the program's controller: owns every long-lived object, runs the timers,
-// receives the service's answers and presents the team room.
+// The team room window: the form, the menus and the layout. Each given slot is a short call into
+// the session objects, which hold the behaviour and own their timers.
 class RosterWindow : public QMainWindow
 {
     Q_OBJECT
@@ -44,9 +47,9 @@ public:
     void SetDesktopCapture(std::unique_ptr<DesktopCapture> capture);
 
     // Read-only views for tests and the tray.
-    bool IsTracking() const { return isTracking; }
-    bool IsSignedIn() const { return isSignedIn; }
-    RosterManager::STATUS MyStatus() const { return myStatus; }
+    bool IsTracking() const { return m_session.IsTracking(); }
+    bool IsSignedIn() const { return m_session.IsSignedIn(); }
+    RosterManager::STATUS MyStatus() const { return m_session.Status(); }
     MiscFunctions &Misc() { return m_misc; }
     RosterManager &Roster() { return m_roster; }
     popupWindow &Popup() { return m_popup; }
@@ -55,10 +58,14 @@ public:
     OfflineStorage &Storage() { return m_offlineStorage; }
     ActionLog &Log() { return m_actionLog; }
     Ui::RosterWindow *Form() const { return ui.get(); }
-    QTimer &ScreenshotTimer() { return m_screenshotTimer; }
-    QTimer &StopReminderTimer() { return m_stopReminderTimer; }
-    QTime WorkingTime() const { return workingTime; }
-    QString CacheStatusText() const { return cacheStatusText; }
+    TrackingSession &Session() { return m_session; }
+    CaptureController &Capture() { return m_capture; }
+    PresenceMonitor &Presence() { return m_presence; }
+    RosterRefresher &Refresher() { return m_refresher; }
+    QTimer &ScreenshotTimer() { return m_capture.ScreenshotTimer(); }
+    QTimer &StopReminderTimer() { return m_session.StopReminderTimer(); }
+    QTime WorkingTime() const { return m_session.WorkingTime(); }
+    QString CacheStatusText() const { return m_session.CacheStatusText(); }
 
 signals:
     // A capture was saved: uploaded (true) or stored/dropped (false).
@@ -67,7 +74,7 @@ signals:
     void CaptureReady();
 
 public slots:
-    void ResetWorkingTime();
+    void ResetWorkingTime() { m_session.ResetWorkingTime(); }
     void ApiLog(QString text);
     void onWorkDiary();
     void on_actionTime_logs_triggered();
@@ -87,12 +94,12 @@ public slots:
     void OnMenuTeamsClick(QAction *action);
     void on_lstRoster_clicked(const QModelIndex &index);
     void StartOrStopLogging();
-    void StateChecker();
+    void StateChecker() { m_presence.Check(); }
     void on_actionSnap_3_display_triggered();
     void on_actionSnap_2_display_triggered();
     void on_actionSnap_1_display_triggered();
     void StartTrackingTime();
-    void StopTrackingTime();
+    void StopTrackingTime() { m_session.Stop(); }
     void on_actionLast_snapshot_triggered();
     void on_actionSnap_the_whole_desktop_triggered();
     void on_actionBusy_triggered();
@@ -107,31 +114,31 @@ public slots:
     void on_actionSign_out_triggered();
     void on_actionMemo_triggered();
     void InitConfig();
-    void GetScreenshot();
-    void SaveScreenshot();
-    void SetMemo(QString memoText, int timeOut);
-    void MemoIsCanceled();
+    void GetScreenshot() { m_capture.GetScreenshot(); }
+    void SaveScreenshot() { m_capture.SaveScreenshot(); }
+    void SetMemo(QString memoText, int timeOut) { m_session.SetMemo(memoText, timeOut); }
+    void MemoIsCanceled() { m_session.MemoCanceled(); }
     void OnAuthCompete(QString userName, RestAPI::SecurityUserInfo userInfo);
     void EnabledEditors(QWidget *editor);
     void OpenTeamRoom();
     void SignOut();
-    void ChangeStatus(RosterManager::STATUS status);
+    void ChangeStatus(RosterManager::STATUS status) { m_session.ChangeStatus(status); }
     void ChangeTeam(QString shortTeamName);
     void ExitApp();
-    void OnStopTimerReminder();
-    void StartStopReminderCheck();
-    void OnMemoReminderTimer();
+    void OnStopTimerReminder() { m_session.OnStopTimerReminder(); }
+    void StartStopReminderCheck() { m_session.StartStopReminderCheck(); }
+    void OnMemoReminderTimer() { m_session.OnMemoReminderTimer(); }
     void ShortcutActivated(int tagValue);
     void OnItemMenuRequest(
         int groupID, int contactID, RosterDelegate::BUTTON_TYPES button, QPoint mouseArea);
     void ApiDataOk(RestAPI::ApiState currentState, QVariant arg);
     void ApiDataError(RestAPI::ApiState currentState, QVariant arg);
-    void RestTimer();
-    void ScreensTimer();
-    void AvatarsTimer();
+    void RestTimer() { m_refresher.RefreshRoster(); }
+    void ScreensTimer() { m_refresher.RefreshPictures(); }
+    void AvatarsTimer() { m_refresher.RefreshAvatars(); }
     void StartDownloadUpdate();
     void StopDownloadUpdate();
-    void OnWorkingTimeTimerTimeout();
+    void OnWorkingTimeTimerTimeout() { m_session.OnWorkingTimeTimerTimeout(); }
 
     // The version check of the update answer: is `offered` newer than `current`?
     static bool IsNeedUpdate(const QString &current, const QString &offered);
@@ -143,21 +150,30 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void ConnectTray();
+    void ConnectDialogs();
+    void ConnectSession();
     void HeaderLayout();
     void PaintAbout();
     void OpenWebPage(const QString &path, const QString &logText);
+    void OpenWorkDiary(int memberId, int roomId);
     void RebuildTeamsMenu();
     void RebuildTeamCombo();
     void RedrawRoster();
     void ShowUserPicture();
     void PlaceTimeState();
     void EmptySelectTeamMenu();
-    void FinishSave(const SCREENSHOT_INFO &info);
-    void StoreCapture(const SCREENSHOT_INFO &record);
-    void ShowCapture(const QPixmap &picture);
-    void BeginTeam(int teamId);
-    QString StatusLabelText(RosterManager::STATUS status) const;
-    QString StatusWord(RosterManager::STATUS status) const;
+    void CheckTeamEntries(int teamId);
+    void ShowSignedInPanels(const RestAPI::SecurityUserInfo &userInfo);
+    void HideSignedInPanels();
+    void PlaceAtSignIn();
+    void OnTrackingChanged(bool tracking);
+    void OnStatusChanged(RosterManager::STATUS status);
+    void EnableLastSnapshot(bool enable);
+    void EnableTracking(bool enable);
+    void ShowShortUrl(const QString &url);
+    void ShowUpdateAnswer();
+    void ShowTeamWorkTools();
 
     std::unique_ptr<Ui::RosterWindow> ui;
     popupWindow m_popup;
@@ -166,28 +182,10 @@ private:
     RestAPI m_sideApi;
     ActionLog m_actionLog;
 
-    bool isTracking = false;
-    bool isSignedIn = false;
     bool exitConfirmShown = false;
-    bool notifyOnStop = true;
-    bool isIdle = false;
-    bool firstRosterLoad = true;
-    QTime workingTime;
-    bool networkAvailable = false;
-    RosterManager::STATUS myStatus = RosterManager::STATUS_ONLINE;
-    RosterManager::STATUS savedStatus = RosterManager::STATUS_ONLINE;
 
     OfflineStorage m_offlineStorage;
     NetworkChecker m_networkChecker;
-
-    QTimer m_screenshotTimer;
-    QTimer m_stopReminderTimer;
-    QTimer m_stateCheckerTimer;
-    QTimer m_memoReminderTimer;
-    QTimer m_rosterRefreshTimer;
-    QTimer m_activityPicturesTimer;
-    QTimer m_workingTimeTimer;
-    QTimer m_avatarsTimer;
 
     QMenu m_rosterMenu;
     QMenu m_userStatusMenu;
@@ -197,14 +195,12 @@ private:
     ListWidgetManager m_listManager;
     RosterManager m_roster;
 
-    QString cacheStatusText;
-    int m_chatCount = 0;
-    int m_groupCount = 0;
-
     std::unique_ptr<DesktopState> m_desktopState;
     std::unique_ptr<DesktopCapture> m_desktopCapture;
-    // Direct uploads sent and not answered yet, oldest first.
-    QList<SCREENSHOT_INFO> m_uploadsInFlight;
-    bool m_startingUpload = false;
     QString m_aboutTitle;
+
+    TrackingSession m_session;
+    CaptureController m_capture;
+    PresenceMonitor m_presence;
+    RosterRefresher m_refresher;
 };

@@ -1,12 +1,10 @@
 #include "trayicon.h"
 
 #include "settingsprovider.h"
+#include "statustraits.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <QMenu>
 
 namespace {
@@ -18,6 +16,7 @@ const char *const TeamIdProperty = "PropertyIDForIDStorage";
 
 TrayIcon::TrayIcon(QObject *parent)
     : QSystemTrayIcon(parent)
+    , m_notifications(DesktopNotifications::Create())
 {
     m_menu = new QMenu();
     AddEntry(m_menu, tr("Open Team Room"), EntryOpenTeamRoom, SLOT(OnOpenTeamRoom()));
@@ -56,15 +55,6 @@ TrayIcon::TrayIcon(QObject *parent)
         ->setEnabled(false);
     AddEntry(m_menu, tr("Sign out"), EntrySignOut, SLOT(OnSignOut()));
     AddEntry(m_menu, tr("Exit"), EntryExit, SLOT(OnExit()));
-
-    m_pictures.insert(RosterManager::STATUS_ONLINE_TRACKING, QIcon(":/tray/trackTimeNormal.ico"));
-    m_pictures.insert(RosterManager::STATUS_DND_TRACKING, QIcon(":/tray/trackTimeBusy.ico"));
-    // Idle has no picture of its own: keep the tracking / not tracking one.
-    m_pictures.insert(RosterManager::STATUS_IDLE_TRACKING, QIcon(":/tray/trackTimeNormal.ico"));
-    m_pictures.insert(RosterManager::STATUS_ONLINE, QIcon(":/tray/normal.ico"));
-    m_pictures.insert(RosterManager::STATUS_IDLE, QIcon(":/tray/normal.ico"));
-    m_pictures.insert(RosterManager::STATUS_DND, QIcon(":/tray/busy.ico"));
-    m_pictures.insert(RosterManager::STATUS_OFFLINE, QIcon(":/tray/busy.ico"));
 
     connect(this, &QSystemTrayIcon::activated, this, &TrayIcon::OnTrayDoubleClick);
     if (QCoreApplication::instance())
@@ -167,27 +157,11 @@ void TrayIcon::SetStatusPicture(RosterManager::STATUS status)
 {
     QAction *available = Entry(EntryAvailable);
     QAction *busy = Entry(EntryBusy);
-    if (status == RosterManager::STATUS_CACHED) {
-        available->setChecked(false);
-        busy->setChecked(false);
-        return;
-    }
-    setIcon(m_pictures.value(status, QIcon(":/tray/busy.ico")));
-    available->setChecked(false);
-    busy->setChecked(false);
-    switch (status) {
-    case RosterManager::STATUS_ONLINE_TRACKING:
-    case RosterManager::STATUS_ONLINE:
-        available->setChecked(true);
-        break;
-    case RosterManager::STATUS_DND_TRACKING:
-    case RosterManager::STATUS_DND:
-    case RosterManager::STATUS_OFFLINE:
-        busy->setChecked(true);
-        break;
-    default:
-        break;
-    }
+    const StatusTraits &traits = StatusTraits::Of(status);
+    if (!traits.trayPicture.isEmpty())
+        setIcon(QIcon(traits.trayPicture));
+    available->setChecked(traits.checkedEntry == StatusTraits::AvailableEntry);
+    busy->setChecked(traits.checkedEntry == StatusTraits::BusyEntry);
 }
 
 void TrayIcon::AttachContextMenu()
@@ -204,15 +178,18 @@ void TrayIcon::ShowBalloon(
         showMessage(title, text, icon, ms);
         return;
     }
-    // org.freedesktop.Notifications.Notify, sent without waiting for the answer.
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
-        "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "Notify");
-    const QString iconName = icon == QSystemTrayIcon::Warning ? "dialog-warning"
-        : icon == QSystemTrayIcon::Critical                   ? "dialog-error"
-                                                              : "dialog-information";
-    call << QCoreApplication::applicationName() << uint(0) << iconName << title
-         << text.toHtmlEscaped() << QStringList() << QVariantMap() << ms;
-    QDBusConnection::sessionBus().asyncCall(call);
+    if (!m_notifications)
+        return;
+    const DesktopNotifications::Urgency urgency = icon == QSystemTrayIcon::Warning
+        ? DesktopNotifications::Urgency::Warning
+        : icon == QSystemTrayIcon::Critical ? DesktopNotifications::Urgency::Critical
+                                            : DesktopNotifications::Urgency::Information;
+    m_notifications->Notify(title, text, urgency, ms);
+}
+
+void TrayIcon::SetNotifications(std::unique_ptr<DesktopNotifications> notifications)
+{
+    m_notifications = std::move(notifications);
 }
 
 void TrayIcon::OnTrayDoubleClick(QSystemTrayIcon::ActivationReason reason)

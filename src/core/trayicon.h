@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktopnotifications.h"
 #include "rostermanager.h"
 
 #include <QHash>
@@ -8,6 +9,8 @@
 #include <QMap>
 #include <QPair>
 #include <QSystemTrayIcon>
+
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -55,6 +58,8 @@ public:
     // A balloon message: the tray's own when it can show one, else a desktop notification.
     void ShowBalloon(
         const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon, int ms);
+    // Replaces the desktop notification back end (tests use a fake).
+    void SetNotifications(std::unique_ptr<DesktopNotifications> notifications);
 
     QMenu *ContextMenu() const { return m_menu; }
     QMenu *TeamsMenu() const { return m_teamsMenu; }
@@ -104,6 +109,6 @@ private:
     QMenu *m_roomViewMenu = nullptr;
     bool m_isTracking = false;
     bool m_isSignedIn = false;
-    QMap<int, QIcon> m_pictures;
     QHash<int, QAction *> m_entries;
+    std::unique_ptr<DesktopNotifications> m_notifications;
 };

@@ -153,6 +153,20 @@ bool popupWindow::ShowMemo(const QString &userName, const QString &companyName, 
     return false;
 }
 
+bool popupWindow::Replace(const std::function<bool()> &show,
+    const std::function<void(const QString &)> &log, const QStringList &steps)
+{
+    if (!show())
+        return false;
+    log(steps.value(0));
+    hide();
+    log(steps.value(1));
+    show();
+    if (steps.size() > 2)
+        log(steps.at(2));
+    return true;
+}
+
 QString popupWindow::ShortUrlText(const QString &url)
 {
     const QString escaped = url.toHtmlEscaped();

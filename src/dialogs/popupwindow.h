@@ -6,9 +6,11 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -35,6 +37,12 @@ public:
         int liveTime, int stepInterval, bool richText);
     bool ShowMemo(const QString &userName, const QString &companyName, const QString &memo,
         const QString &buttonText, int liveTime, int stepValue);
+
+    // Shows through `show` (one of the calls above); when the popup is already showing something,
+    // closes it and shows again. `log` hears steps[0] before the close, steps[1] before the second
+    // show and steps[2], if given, after it. Returns whether something was replaced.
+    bool Replace(const std::function<bool()> &show, const std::function<void(const QString &)> &log,
+        const QStringList &steps);
 
     // The rich text of the short-link message; the URL is escaped.
     static QString ShortUrlText(const QString &url);

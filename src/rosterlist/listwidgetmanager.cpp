@@ -1,13 +1,13 @@
 #include "listwidgetmanager.h"
 
 #include "rosterroles.h"
+#include "statustraits.h"
 
 #include <QComboBox>
 #include <QHash>
 #include <QListWidget>
 #include <QModelIndex>
 #include <QPair>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 
@@ -27,25 +27,6 @@ void SetFontRoles(QListWidgetItem *item, int firstRole, const RosterAppearance::
 bool HasPicture(const QPixmap &picture)
 {
     return picture.width() > 0 && picture.height() > 0;
-}
-
-// The style sheet text whose colour is a member's status colour.
-QString StatusColorSheet(RosterManager::STATUS status)
-{
-    switch (status) {
-    case RosterManager::STATUS_ONLINE_TRACKING:
-    case RosterManager::STATUS_IDLE_TRACKING:
-    case RosterManager::STATUS_ONLINE:
-    case RosterManager::STATUS_IDLE:
-    case RosterManager::STATUS_CACHED:
-        return QStringLiteral("font: 11pt \"Myriad Pro\"; color: rgb(115,174,34);");
-    case RosterManager::STATUS_DND_TRACKING:
-    case RosterManager::STATUS_DND:
-        return QStringLiteral("font: 11pt \"Myriad Pro\"; color: rgb(170,116,52);");
-    case RosterManager::STATUS_OFFLINE:
-        return QStringLiteral("font: 11pt\"Myriad Pro\"; color: rgb(0,0,0);");
-    }
-    return QStringLiteral("font: \"Myriad Pro\";");
 }
 
 } // namespace
@@ -250,51 +231,17 @@ void ListWidgetManager::ApplyNameAppearance(
 
 QString ListWidgetManager::StatusText(RosterManager::STATUS status)
 {
-    switch (status) {
-    case RosterManager::STATUS_ONLINE_TRACKING:
-    case RosterManager::STATUS_ONLINE:
-        return tr("ONLINE");
-    case RosterManager::STATUS_DND_TRACKING:
-    case RosterManager::STATUS_DND:
-        return tr("DO NOT DISTURB");
-    case RosterManager::STATUS_IDLE_TRACKING:
-    case RosterManager::STATUS_IDLE:
-        return tr("ONLINE - IDLE");
-    case RosterManager::STATUS_OFFLINE:
-        return tr("OFFLINE");
-    case RosterManager::STATUS_CACHED:
-        return tr("ONLINE - CACHED");
-    }
-    return QString();
+    return StatusTraits::Of(status).label;
 }
 
 QColor ListWidgetManager::StatusColor(RosterManager::STATUS status)
 {
-    // The colour is read out of the style sheet text: "rgb(r,g,b)"; no numbers give black.
-    static const QRegularExpression rgb(
-        QStringLiteral("\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"));
-    const QRegularExpressionMatch match = rgb.match(StatusColorSheet(status));
-    if (!match.hasMatch())
-        return QColor(0, 0, 0);
-    return QColor(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    return StatusTraits::Of(status).color;
 }
 
 QString ListWidgetManager::StatusStyleSheet(RosterManager::STATUS status)
 {
-    switch (status) {
-    case RosterManager::STATUS_DND_TRACKING:
-    case RosterManager::STATUS_DND:
-        return QStringLiteral("font: \"Myriad Pro\"; color: rgb(170,116,52);");
-    case RosterManager::STATUS_OFFLINE:
-        return QStringLiteral("font: \"Myriad Pro\"; color: rgb(0,0,0);");
-    case RosterManager::STATUS_ONLINE_TRACKING:
-    case RosterManager::STATUS_IDLE_TRACKING:
-    case RosterManager::STATUS_ONLINE:
-    case RosterManager::STATUS_IDLE:
-    case RosterManager::STATUS_CACHED:
-        return QStringLiteral("font: \"Myriad Pro\"; color: rgb(152,195,93);");
-    }
-    return QStringLiteral("font: \"Myriad Pro\";");
+    return StatusTraits::StyleSheet(status);
 }
 
 // ---- combo box of teams ---------------------------------------------------------------------

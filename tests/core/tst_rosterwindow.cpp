@@ -7,6 +7,7 @@
 #include "testmain.h"
 #include "ui_rosterwindow.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -132,7 +133,7 @@ private slots:
 
     void signInDialogKeys()
     {
-        AuthDialog &auth = w().Misc().authDialog;
+        AuthDialog &auth = w().Misc().SignInDialog();
         w().ShowSignIn();
         QVERIFY(auth.isVisible());
         QLineEdit *login = auth.findChild<QLineEdit *>("txtLoginName");
@@ -195,8 +196,8 @@ private slots:
         QVERIFY(w().IsTracking());
         QCOMPARE(int(w().MyStatus()), after);
         QCOMPARE(ui()->btnTimeControl->text(), QString("Log time OFF"));
-        QCOMPARE(w().Misc().teamId, 7);
-        QVERIFY(w().Misc().memoDialog.isVisible());
+        QCOMPARE(w().Misc().TeamId(), 7);
+        QVERIFY(w().Misc().MemoDialog().isVisible());
         QVERIFY(w().ScreenshotTimer().isActive());
         QCOMPARE(w().ScreenshotTimer().interval(), 70000);
     }
@@ -224,7 +225,7 @@ private slots:
         QVERIFY(!w().IsTracking());
         QCOMPARE(int(w().MyStatus()), after);
         QCOMPARE(ui()->btnTimeControl->text(), QString("LOG TIME ON"));
-        QCOMPARE(w().Misc().teamId, -1);
+        QCOMPARE(w().Misc().TeamId(), -1);
         QVERIFY(!w().ScreenshotTimer().isActive());
         QVERIFY(w().Popup().isVisible()); // the "stopped" message
     }
@@ -260,60 +261,68 @@ private slots:
         QCOMPARE(LogText().count("Tracking time stopped by idle time"), 1);
     }
 
-    void idleWhileNotTracking()
-    {
-        SignIn();
-        w().ChangeStatus(RosterManager::STATUS_DND);
-        m_desktop->SetIdleMs(1000000);
-        w().StateChecker();
-        QCOMPARE(w().MyStatus(), RosterManager::STATUS_IDLE);
-        m_desktop->SetIdleMs(10);
-        w().StateChecker();
-        QCOMPARE(w().MyStatus(), RosterManager::STATUS_DND);
-    }
-
-    void lockAndScreenSaverStopOnlyWithSetting_data()
-    {
-        QTest::addColumn<bool>("locked");
-        QTest::addColumn<bool>("setting");
-        QTest::addColumn<bool>("stops");
-        QTest::newRow("lock, setting off") << true << false << false;
-        QTest::newRow("lock, setting on") << true << true << true;
-        QTest::newRow("screen saver, setting off") << false << false << false;
-        QTest::newRow("screen saver, setting on") << false << true << true;
-    }
-    void lockAndScreenSaverStopOnlyWithSetting()
-    {
-        QFETCH(bool, locked);
-        QFETCH(bool, setting);
-        QFETCH(bool, stops);
-        Set("STOP_WHILE_COMPUTER_IS_LOCKED", setting);
-        SignIn();
-        StartWithMemo();
-        if (locked)
-            m_desktop->SetLocked(true);
-        else
-            m_desktop->SetScreenSaverRunning(true);
-        w().StateChecker();
-        QCOMPARE(w().IsTracking(), !stops);
-        QCOMPARE(LogText().contains(locked ? "stopped by system lock" : "stopped by screensaver"),
-            stops);
-        if (stops)
-            QVERIFY(w().StopReminderTimer().isActive());
-    }
-
     void teamChangeRestartsWithoutStopPopup()
     {
         SignIn();
         StartWithMemo();
         w().ChangeTeam("Beta");
         QVERIFY(w().IsTracking());
-        QCOMPARE(w().Misc().teamId, 9);
-        QCOMPARE(w().Misc().teamName, QString("Beta"));
+        QCOMPARE(w().Misc().TeamId(), 9);
+        QCOMPARE(w().Misc().TeamName(), QString("Beta"));
         QVERIFY(!LogText().contains("Try to show time tracking stop message"));
         // The tracked team again stops tracking.
         w().ChangeTeam("Beta");
         QVERIFY(!w().IsTracking());
+    }
+
+    void teamNameWithAmpersand()
+    {
+        SignIn();
+        RosterManager::ROSTER_GROUP team;
+        team.roomId = 11;
+        team.name = "Gamma & Co";
+        w().RosterApi().Roster().SetGroups({ team }, true);
+        w().ApiDataOk(RestAPI::GetTeamsState, 0);
+        w().Roster().SetGroups({ team }, true);
+        ui()->cmbCurrentCompany->addItem(team.name);
+        const QList<QAction *> entries = ui()->menuSelect_team->actions();
+        QCOMPARE(entries.size(), 1);
+        QAction *entry = entries.first();
+        // Shown with a literal "&", no shortcut marker.
+        QCOMPARE(entry->text(), QString("Gamma && Co"));
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(ui()->menuSelect_team);
+        QVERIFY(menu && menu->childCount() == 1);
+        QCOMPARE(menu->child(0)->text(QAccessible::Name), QString("Gamma & Co"));
+        entry->setChecked(true);
+        emit ui()->menuSelect_team->triggered(entry);
+        QVERIFY(w().IsTracking());
+        QCOMPARE(w().Misc().TeamName(), QString("Gamma & Co"));
+        QCOMPARE(w().Misc().TeamId(), 11);
+        QVERIFY(entry->isChecked());
+    }
+
+    void sideButtonsAccessibleNames_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("room view") << "btnRoomView"
+                                   << "Room View";
+        QTest::newRow("my tools") << "btnMyTools"
+                                  << "My Tools";
+        QTest::newRow("my finance") << "btnMyFinance"
+                                    << "My Finance";
+        QTest::newRow("about") << "btnAboutKWS"
+                               << "About KWS";
+    }
+    void sideButtonsAccessibleNames()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        auto *widget = w().findChild<QWidget *>(button);
+        QVERIFY(widget);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), name);
     }
 
     void cancelEmptyMemoStops()
@@ -345,9 +354,9 @@ private slots:
         QVERIFY(!w().IsTracking());
         QVERIFY(!w().IsSignedIn());
         QVERIFY(LogText().contains("Send stop work notify to server"));
-        QVERIFY(!w().Misc().captureEventsTimer.isActive());
-        QVERIFY(w().Misc().authDialog.isVisible());
-        QVERIFY(!w().Misc().authDialog.AutoSignIn());
+        QVERIFY(!w().Misc().CaptureEventsTimer().isActive());
+        QVERIFY(w().Misc().SignInDialog().isVisible());
+        QVERIFY(!w().Misc().SignInDialog().AutoSignIn());
     }
 
     void stopReminderIntervals_data()
@@ -375,7 +384,7 @@ private slots:
         Set("STOP_REMINDER_TYPE", 1);
         SignIn();
         w().SetMemo("Reviewing", 0);
-        QSignalSpy balloon(&w().Misc().trayIcon, &TrayIcon::BalloonShown);
+        QSignalSpy balloon(&w().Misc().Tray(), &TrayIcon::BalloonShown);
         w().OnStopTimerReminder();
         QCOMPARE(balloon.count(), 1);
         QCOMPARE(balloon.at(0).at(1).toString(),
@@ -405,7 +414,7 @@ private slots:
         Set("OPEN_TEAM_ROOM_OR_WORK_WITH_TRACKING_TIME", opensRoom);
         if (signedIn)
             SignIn();
-        TrayIcon &tray = w().Misc().trayIcon;
+        TrayIcon &tray = w().Misc().Tray();
         QSignalSpy roomSpy(&tray, &TrayIcon::OpenTeamRoom_Signal);
         QSignalSpy trackSpy(&tray, &TrayIcon::TrackingTime_Signal);
         tray.OnTrayDoubleClick(QSystemTrayIcon::Trigger);
@@ -418,7 +427,7 @@ private slots:
     void trayChatStatus()
     {
         SignIn();
-        TrayIcon &tray = w().Misc().trayIcon;
+        TrayIcon &tray = w().Misc().Tray();
         tray.Entry(TrayIcon::EntryBusy)->trigger();
         QCOMPARE(w().MyStatus(), RosterManager::STATUS_DND);
         StartWithMemo();
@@ -458,7 +467,7 @@ private slots:
         QCOMPARE(items.first().info.teamRoomId, 7);
         QCOMPARE(w().MyStatus(), RosterManager::STATUS_CACHED);
         QCOMPARE(w().CacheStatusText(), QString("Writing to cache..."));
-        QVERIFY(w().Misc().trayIcon.toolTip().contains("Writing to cache..."));
+        QVERIFY(w().Misc().Tray().toolTip().contains("Writing to cache..."));
     }
 
     void fullStoreDropsTheCapture()
@@ -568,25 +577,25 @@ private slots:
         Set("CONFIRM_AT_EXIT", false);
         w().ExitApp();
         QCOMPARE(LogText().count("Application quit"), 1);
-        QVERIFY(w().Misc().exitConfirm.isHidden());
+        QVERIFY(w().Misc().ExitDialog().isHidden());
     }
 
     void exitConfirmCancelThenExit()
     {
         w().ExitApp();
-        QVERIFY(w().Misc().exitConfirm.isVisible());
+        QVERIFY(w().Misc().ExitDialog().isVisible());
         QCOMPARE(LogText().count("Application quit"), 0);
         QVERIFY(LogText().contains("Show exit confirm - ok"));
 
         // Cancel: the next exit asks again.
-        emit w().Misc().exitConfirm.ExitCanceled_Signal();
-        w().Misc().exitConfirm.hide();
+        emit w().Misc().ExitDialog().ExitCanceled_Signal();
+        w().Misc().ExitDialog().hide();
         w().ExitApp();
-        QVERIFY(w().Misc().exitConfirm.isVisible());
+        QVERIFY(w().Misc().ExitDialog().isVisible());
         QCOMPARE(LogText().count("Application quit"), 0);
 
         // Confirm: quits once.
-        emit w().Misc().exitConfirm.ExitConfirm_Signal();
+        emit w().Misc().ExitDialog().ExitConfirm_Signal();
         QCOMPARE(LogText().count("Application quit"), 1);
     }
 };

@@ -254,7 +254,7 @@ void TestListWidgetManager::statusTexts_data()
     QTest::addColumn<QColor>("color");
     QTest::addColumn<QString>("sheet");
     const QColor green(115, 174, 34), brown(170, 116, 52), black(0, 0, 0);
-    const QString greenSheet = "font: \"Myriad Pro\"; color: rgb(152,195,93);";
+    const QString greenSheet = "font: \"Myriad Pro\"; color: rgb(115,174,34);";
     const QString brownSheet = "font: \"Myriad Pro\"; color: rgb(170,116,52);";
     QTest::newRow("1") << 1 << "ONLINE" << green << greenSheet;
     QTest::newRow("2") << 2 << "DO NOT DISTURB" << brown << brownSheet;

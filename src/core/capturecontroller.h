@@ -1,0 +1,90 @@
+#pragma once
+
+#include "screenshotinfo.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QTimer>
+
+#include <functional>
+
+class ActionLog;
+class DesktopCapture;
+class DesktopState;
+class MiscFunctions;
+class NetworkChecker;
+class OfflineStorage;
+class RestAPI;
+class TrackingSession;
+class popupWindow;
+
+// The work-diary captures while time is tracked: the first after 70 s, then every 9 or 11
+// minutes; the desktop is grabbed and encoded off the GUI thread, offered in the popup and, once
+// the popup closes, uploaded at once or kept in the offline store.
+class CaptureController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sends one capture; its answer comes back through UploadAnswered with the same ticket.
+    using Uploader = std::function<void(const SCREENSHOT_INFO &info, int ticket)>;
+
+    CaptureController(MiscFunctions &misc, TrackingSession &session, RestAPI &api,
+        OfflineStorage &storage, NetworkChecker &network, popupWindow &popup, ActionLog &log,
+        QObject *parent = nullptr);
+    ~CaptureController() override;
+
+    void SetDesktopState(DesktopState *state) { m_desktopState = state; }
+    void SetDesktopCapture(DesktopCapture *capture) { m_desktopCapture = capture; }
+    // Replaces the direct upload through the service client (tests).
+    void SetUploader(Uploader uploader) { m_uploader = std::move(uploader); }
+
+    QTimer &ScreenshotTimer() { return m_screenshotTimer; }
+    int UploadsInFlight() const { return m_uploadsInFlight.size(); }
+
+signals:
+    // A capture was saved: uploaded (true) or stored/dropped (false).
+    void ScreenshotSaved(bool uploaded);
+    // The desktop picture of a capture has arrived.
+    void CaptureReady();
+    // "Last snapshot" has something to show (true) or nothing any more (false).
+    void LastSnapshotEnabled(bool enabled);
+
+public slots:
+    void OnTrackingChanged(bool tracking);
+    void GetScreenshot();
+    void SaveScreenshot();
+    // The service's answer to the direct upload `ticket`.
+    void UploadAnswered(bool ok, int ticket);
+    // A request found no network; when that was the upload being sent, it counts as failed.
+    void NetworkFailed();
+
+private:
+    void FillRecord();
+    void Grab();
+    void ShowCapture(const QPixmap &picture, int stopCount);
+    void FinishSave(const SCREENSHOT_INFO &info);
+    void Upload(const SCREENSHOT_INFO &info);
+    void StoreCapture(const SCREENSHOT_INFO &record);
+    void StoreBehindQueue(const SCREENSHOT_INFO &info);
+
+    MiscFunctions &m_misc;
+    TrackingSession &m_session;
+    RestAPI &m_api;
+    OfflineStorage &m_storage;
+    NetworkChecker &m_network;
+    popupWindow &m_popup;
+    ActionLog &m_log;
+    DesktopState *m_desktopState = nullptr;
+    DesktopCapture *m_desktopCapture = nullptr;
+    Uploader m_uploader;
+
+    QTimer m_screenshotTimer;
+    bool m_networkAvailable = false;
+    // Direct uploads sent and not answered yet, by ticket.
+    QHash<int, SCREENSHOT_INFO> m_uploadsInFlight;
+    int m_nextTicket = 1;
+    // The ticket of the upload being handed to the service client right now.
+    int m_startingTicket = 0;
+};

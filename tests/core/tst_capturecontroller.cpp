@@ -1,0 +1,212 @@
+#include "capturecontroller.h"
+#include "fake/fakedesktopcapture.h"
+#include "intervals.h"
+#include "sessionfixture.h"
+#include "testmain.h"
+
+#include <QSemaphore>
+#include <QSet>
+#include <QSignalSpy>
+
+namespace {
+
+// A desktop whose grab waits until the test lets it finish.
+class GatedCapture : public FakeDesktopCapture
+{
+public:
+    QImage GrabDesktop() override
+    {
+        m_gate.acquire();
+        return FakeDesktopCapture::GrabDesktop();
+    }
+    void Open() { m_gate.release(); }
+
+private:
+    QSemaphore m_gate;
+};
+
+} // namespace
+
+// Captures from the timer to the upload or the store, without the window.
+class TestCaptureController : public QObject
+{
+    Q_OBJECT
+
+    struct Sent
+    {
+        QString memo;
+        int ticket;
+    };
+
+    std::unique_ptr<SessionFixture> f;
+    std::unique_ptr<CaptureController> c;
+    FakeDesktopCapture m_desktop;
+    QList<Sent> m_sent;
+
+    // Asks for a capture and waits for its picture.
+    bool Grab()
+    {
+        QSignalSpy ready(c.get(), &CaptureController::CaptureReady);
+        c->GetScreenshot();
+        return ready.wait(5000);
+    }
+
+    // Starts tracking with a memo; uploads are recorded instead of sent.
+    void Start()
+    {
+        connect(&f->session, &TrackingSession::TrackingChanged, c.get(),
+            &CaptureController::OnTrackingChanged);
+        c->SetUploader([this](const SCREENSHOT_INFO &info, int ticket) {
+            m_sent << Sent { info.memo, ticket };
+        });
+        QVERIFY(f->session.Start("Alpha", 7));
+    }
+
+    // One capture with this memo, saved until it is handed to the uploader or the store.
+    void CaptureWithMemo(const QString &memo)
+    {
+        f->session.SetMemo(memo, 0);
+        const int sent = m_sent.size();
+        QSignalSpy stored(c.get(), &CaptureController::ScreenshotSaved);
+        QVERIFY(Grab());
+        c->SaveScreenshot();
+        QTRY_VERIFY(m_sent.size() > sent || !stored.isEmpty());
+    }
+
+    QStringList StoredMemos()
+    {
+        QStringList memos;
+        for (const OfflineStorage::ITEM &item : f->storage.ReadItems())
+            memos << item.info.memo;
+        return memos;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RestAPI::SetOnlineTest([] { return true; });
+        NetworkChecker::SetOnlineTest([] { return true; });
+        SettingsProvider::Instance()->GetSettings();
+        SessionFixture::Set("/service/ApiUrl", "https://127.0.0.1:9");
+        SessionFixture::Set("ENABLE_SNAPSHOTS", false);
+    }
+
+    void init()
+    {
+        f = std::make_unique<SessionFixture>();
+        f->session.SignIn("ann");
+        c = std::make_unique<CaptureController>(
+            f->misc, f->session, f->api, f->storage, f->network, f->popup, f->log);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        m_desktop.SetDesktop(picture);
+        c->SetDesktopCapture(&m_desktop);
+        m_sent.clear();
+    }
+
+    void cleanup()
+    {
+        c.reset();
+        f.reset();
+    }
+
+    void nineOrElevenMinutes()
+    {
+        c->SetDesktopCapture(nullptr);
+        Start();
+        QCOMPARE(c->ScreenshotTimer().interval(), Intervals::ScreenshotFirst);
+        QSet<int> seen;
+        for (int i = 0; i < 64; ++i) {
+            c->GetScreenshot();
+            seen << c->ScreenshotTimer().interval();
+        }
+        QCOMPARE(seen, QSet<int>({ 540000, 660000 }));
+        f->session.Stop();
+        QVERIFY(!c->ScreenshotTimer().isActive());
+    }
+
+    void answersFindTheirCaptures_data()
+    {
+        QTest::addColumn<bool>("firstOk");
+        QTest::addColumn<bool>("secondOk");
+        QTest::addColumn<bool>("secondAnsweredFirst");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("later one answered first, earlier fails")
+            << false << true << true << QStringList { "first" };
+        QTest::newRow("later one fails first") << true << false << true << QStringList { "second" };
+        QTest::newRow("in order, earlier fails")
+            << false << true << false << QStringList { "first" };
+        QTest::newRow("both fail, out of order")
+            << false << false << true << QStringList { "second", "first" };
+    }
+    void answersFindTheirCaptures()
+    {
+        QFETCH(bool, firstOk);
+        QFETCH(bool, secondOk);
+        QFETCH(bool, secondAnsweredFirst);
+        QFETCH(QStringList, stored);
+        Start();
+        CaptureWithMemo("first");
+        CaptureWithMemo("second");
+        QCOMPARE(m_sent.size(), 2);
+        QCOMPARE(c->UploadsInFlight(), 2);
+        QSignalSpy saved(c.get(), &CaptureController::ScreenshotSaved);
+        if (secondAnsweredFirst) {
+            c->UploadAnswered(secondOk, m_sent.at(1).ticket);
+            c->UploadAnswered(firstOk, m_sent.at(0).ticket);
+        } else {
+            c->UploadAnswered(firstOk, m_sent.at(0).ticket);
+            c->UploadAnswered(secondOk, m_sent.at(1).ticket);
+        }
+        QCOMPARE(StoredMemos(), stored);
+        QCOMPARE(c->UploadsInFlight(), 0);
+        QCOMPARE(saved.count(), 2);
+        // A repeated or unknown failure stores nothing more.
+        c->UploadAnswered(false, m_sent.at(0).ticket);
+        c->UploadAnswered(false, 0);
+        QCOMPARE(StoredMemos(), stored);
+    }
+
+    void noNetworkAsTheUploadStarts()
+    {
+        Start();
+        c->SetUploader([this](const SCREENSHOT_INFO &, int) { c->NetworkFailed(); });
+        QSignalSpy saved(c.get(), &CaptureController::ScreenshotSaved);
+        f->session.SetMemo("offline", 0);
+        QVERIFY(Grab());
+        c->SaveScreenshot();
+        QTRY_COMPARE(saved.count(), 1);
+        QCOMPARE(StoredMemos(), QStringList { "offline" });
+        // Outside an upload a network failure leaves the store alone.
+        c->NetworkFailed();
+        QCOMPARE(StoredMemos(), QStringList { "offline" });
+    }
+
+    void grabLandingAfterStop_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("still tracking") << false;
+        QTest::newRow("stopped meanwhile") << true;
+    }
+    void grabLandingAfterStop()
+    {
+        QFETCH(bool, stop);
+        GatedCapture desktop;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        desktop.SetDesktop(picture);
+        c->SetDesktopCapture(&desktop);
+        Start();
+        QSignalSpy enabled(c.get(), &CaptureController::LastSnapshotEnabled);
+        QSignalSpy ready(c.get(), &CaptureController::CaptureReady);
+        c->GetScreenshot();
+        if (stop)
+            f->session.Stop();
+        desktop.Open();
+        QVERIFY(ready.wait(5000));
+        QVERIFY(!enabled.isEmpty());
+        QCOMPARE(enabled.last().at(0).toBool(), !stop);
+    }
+};
+
+KW_TEST_MAIN(TestCaptureController)
+#include "tst_capturecontroller.moc"

@@ -1,0 +1,147 @@
+#include "fake/fakedesktopstate.h"
+#include "presencemonitor.h"
+#include "sessionfixture.h"
+#include "testmain.h"
+
+#include <QSignalSpy>
+
+// Idle, lock, screen saver, network and the status line counts, without the window.
+class TestPresenceMonitor : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SessionFixture> f;
+    std::unique_ptr<PresenceMonitor> m;
+    FakeDesktopState m_desktop;
+    bool m_online = true;
+
+private slots:
+    void initTestCase()
+    {
+        RestAPI::SetOnlineTest([] { return true; });
+        NetworkChecker::SetOnlineTest([this] { return m_online; });
+        SettingsProvider::Instance()->GetSettings();
+        SessionFixture::Set("/service/ApiUrl", "https://127.0.0.1:9");
+        SessionFixture::Set("ENABLE_SNAPSHOTS", false);
+    }
+
+    void init()
+    {
+        SessionFixture::Set("STOP_WHILE_COMPUTER_IS_LOCKED", false);
+        m_desktop = FakeDesktopState();
+        m_online = true;
+        f = std::make_unique<SessionFixture>();
+        f->session.SignIn("ann");
+        m = std::make_unique<PresenceMonitor>(f->session, f->network, f->log);
+        m->SetDesktopState(&m_desktop);
+    }
+
+    void cleanup()
+    {
+        m.reset();
+        f.reset();
+    }
+
+    void idleAndBack_data()
+    {
+        QTest::addColumn<bool>("tracking");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("idle");
+        QTest::newRow("tracking") << true << 1 << 3;
+        QTest::newRow("not tracking, busy") << false << 6 << 5;
+    }
+    void idleAndBack()
+    {
+        QFETCH(bool, tracking);
+        QFETCH(int, before);
+        QFETCH(int, idle);
+        if (tracking)
+            f->session.Start("Alpha", 7);
+        f->session.ChangeStatus(RosterManager::STATUS(before));
+        m_desktop.SetIdleMs(899999);
+        m->Check();
+        QCOMPARE(int(f->session.Status()), before);
+        m_desktop.SetIdleMs(900000);
+        m->Check();
+        m->Check();
+        QCOMPARE(int(f->session.Status()), idle);
+        QCOMPARE(f->LogText().count("Tracking time stopped by idle time"), 1);
+        m_desktop.SetIdleMs(5000); // input, but not within the last second
+        m->Check();
+        QCOMPARE(int(f->session.Status()), idle);
+        m_desktop.SetIdleMs(200);
+        m->Check();
+        QCOMPARE(int(f->session.Status()), before);
+        QCOMPARE(f->session.IsTracking(), tracking);
+    }
+
+    void lockAndScreenSaver_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("lock, setting off") << true << false << false;
+        QTest::newRow("lock, setting on") << true << true << true;
+        QTest::newRow("screen saver, setting off") << false << false << false;
+        QTest::newRow("screen saver, setting on") << false << true << true;
+    }
+    void lockAndScreenSaver()
+    {
+        QFETCH(bool, locked);
+        QFETCH(bool, setting);
+        QFETCH(bool, stops);
+        SessionFixture::Set("STOP_WHILE_COMPUTER_IS_LOCKED", setting);
+        f->session.Start("Alpha", 7);
+        if (locked)
+            m_desktop.SetLocked(true);
+        else
+            m_desktop.SetScreenSaverRunning(true);
+        m->Check();
+        QCOMPARE(f->session.IsTracking(), !stops);
+        QCOMPARE(
+            f->LogText().contains(locked ? "stopped by system lock" : "stopped by screensaver"),
+            stops);
+    }
+
+    void networkWhileTracking()
+    {
+        m_online = false;
+        m->Check();
+        QCOMPARE(f->session.Status(), RosterManager::STATUS_ONLINE); // not tracking: unchanged
+        f->session.Start("Alpha", 7);
+        m->Check();
+        QCOMPARE(f->session.Status(), RosterManager::STATUS_CACHED);
+        m_online = true;
+        m->Check();
+        QCOMPARE(f->session.Status(), RosterManager::STATUS_ONLINE_TRACKING);
+    }
+
+    void countText_data()
+    {
+        QTest::addColumn<int>("chats");
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one chat") << 1 << 3 << "1 chat";
+        QTest::newRow("chats before groups") << 4 << 3 << "4 chats";
+        QTest::newRow("one group") << 0 << 1 << "1 group";
+        QTest::newRow("groups") << 0 << 2 << "2 groups";
+        QTest::newRow("nothing") << 0 << 0 << "";
+    }
+    void countText()
+    {
+        QFETCH(int, chats);
+        QFETCH(int, groups);
+        QFETCH(QString, text);
+        m->SetChatCount([chats] { return chats; });
+        m->SetGroupCount([groups] { return groups; });
+        QSignalSpy changed(m.get(), &PresenceMonitor::CountTextChanged);
+        m->Check();
+        m->Check(); // unchanged counts: said once
+        QCOMPARE(changed.count(), text.isEmpty() ? 0 : 1);
+        if (!text.isEmpty())
+            QCOMPARE(changed.first().at(0).toString(), text);
+    }
+};
+
+KW_TEST_MAIN(TestPresenceMonitor)
+#include "tst_presencemonitor.moc"
