@@ -40,6 +40,6 @@ inline constexpr char ChatOnline[] = "online";
 inline constexpr char ChatDoNotDisturb[] = "do not disturb";
 inline constexpr char ChatOffline[] = "offline";
 
-inline constexpr char UpdatePlatform[] = "Windows";
+inline constexpr char UpdatePlatform[] = "Linux";
 
 } // namespace ApiFields
