@@ -36,6 +36,6 @@ inline constexpr char PermissionPassword[] = "Password";
 
 inline constexpr char ListItem[] = "numeric-key";
 
-inline constexpr char UpdatePlatform[] = "Windows";
+inline constexpr char UpdatePlatform[] = "Linux";
 
 } // namespace ApiFields

@@ -778,6 +778,9 @@ void RestAPI::HandleErrorReply(ApiState state, QNetworkReply *reply, const QStri
         } else if (state == ScreenshotUpload || state == ScreensnapUpload) {
             // A refused upload is a failed one: its owner keeps the capture or reports it.
             emit ApiDataError(state, reply->request().attribute(TicketAttribute).toInt());
+        } else if (reply == m_updateReply) {
+            // A refused update download fails too, instead of leaving its dialog waiting.
+            emit ApiDataError(state, 0);
         }
     } else {
         if (reply->error() == QNetworkReply::SslHandshakeFailedError)

@@ -630,6 +630,8 @@ private slots:
                                  << "";
         QTest::newRow("failed") << "/files/gone.deb"
                                 << "error 0";
+        QTest::newRow("refused") << "/files/refused.deb"
+                                 << "error 0";
     }
 
     void downloadsWithoutState()
@@ -641,6 +643,7 @@ private slots:
         m_answers["/files/face.png"] = Response { 200, Png(2), "image/png" };
         m_answers["/files/notes.txt"] = Response { 200, "text", "text/plain" };
         m_answers["/files/gone.deb"] = Response { 500, "", "text/plain" };
+        m_answers["/files/refused.deb"] = Response { 403, "", "text/plain" };
         RestAPI::UpdateInfo info;
         info.url = QUrl(base() + path);
         m_api->SetUpdateInfo(info);

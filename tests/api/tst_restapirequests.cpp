@@ -322,7 +322,7 @@ private slots:
         QTest::addColumn<QByteArray>("target");
         QTest::newRow("about, no parameters") << "about" << QByteArray("/kwd/about/us/:var");
         QTest::newRow("tools, no parameters") << "tools" << QByteArray("/kwd/about/:var");
-        QTest::newRow("update") << "update" << QByteArray("/kwd/updates/:var?Update_OS=Windows");
+        QTest::newRow("update") << "update" << QByteArray("/kwd/updates/:var?Update_OS=Linux");
         QTest::newRow("teams") << "teams"
                                << "/kwd/rooms/:var?Hash_Key=" + HashKey.toLatin1();
         QTest::newRow("members") << "members"
