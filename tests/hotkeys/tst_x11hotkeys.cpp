@@ -4,10 +4,12 @@
 #include "xtestinput.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTreeWidget>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -177,6 +179,12 @@ void TestX11HotKeys::combinationHeldByAnotherClientIsReported()
     auto *list = preferences.findChild<QListWidget *>("lstShortcuts");
     QVERIFY(list->item(2)->text().contains("in use by another program"));
     QVERIFY(!list->item(5)->text().contains("in use by another program"));
+    list->setCurrentRow(2);
+    auto *tree = preferences.findChild<QTreeWidget *>("treeWidget");
+    tree->setCurrentItem(tree->topLevelItem(1)->child(2));
+    const QString folder = qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(preferences.grab().save(folder + "/preferences-hotkey-in-use.png"));
     preferences.close();
 
     // The program goes on: the other key works.

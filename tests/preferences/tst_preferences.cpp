@@ -496,8 +496,13 @@ void TestPreferences::screenshots()
     store()->SetValue("/hotkeys/OpenMemo", "Ctrl+Alt+M");
     m_dialog->Open();
     auto *pages = m_dialog->get<QStackedWidget>("optionsWidget");
+    auto *tree = m_dialog->get<QTreeWidget>("treeWidget");
+    QTreeWidgetItem *general = tree->topLevelItem(0), *advanced = tree->topLevelItem(1);
+    const QList<QTreeWidgetItem *> items { general, general->child(0), general->child(0)->child(0),
+        advanced->child(0), advanced->child(1), advanced->child(2) };
     for (int page = 0; page < pages->count(); ++page) {
-        pages->setCurrentIndex(page);
+        tree->setCurrentItem(items[page]);
+        QCOMPARE(pages->currentIndex(), page);
         if (page == 5)
             m_dialog->selectRow("lstShortcuts", 2);
         QVERIFY(m_dialog->grab().save(QString("%1/preferences-page%2.png").arg(folder).arg(page)));

@@ -190,6 +190,7 @@ void X11GlobalHotKeys::Unregister(quint32 nativeKey, quint32 nativeModifiers)
         return;
     Ungrab(grab.first, grab.second);
     m_connection.TakeError();
+    QTimer::singleShot(0, this, &X11GlobalHotKeys::ReadEvents);
 }
 
 void X11GlobalHotKeys::ReadEvents()
