@@ -154,14 +154,13 @@ void Preferences::Fill()
 
     ui.chkEnablePopup->setChecked(s.enableSnapshots);
     ui.txtPopupTime->setText(QString::number(s.popupTimeout));
-    if (s.soundMode == 1) {
+    ui.txtSoundPath->setText(s.soundMode == 2 ? s.ownSoundPath : QString());
+    if (s.soundMode == 1)
         ui.radionSoundDefault->setChecked(true);
-    } else if (s.soundMode == 2) {
+    else if (s.soundMode == 2)
         ui.radionOwnSound->setChecked(true);
-        ui.txtSoundPath->setText(s.ownSoundPath);
-    } else {
+    else
         ui.radioSoundOff->setChecked(true);
-    }
 
     ui.chkStartMinim->setChecked(s.startMinimized);
     ui.chkDisplaySecWarnings->setChecked(s.displayWarnings);
