@@ -129,18 +129,24 @@ int main(int argc, char *argv[])
     const double whole = MedianMs([&] { today = WholeFile(largePath); }, 3);
     std::printf("whole file read and parsed: %.1f ms (%d of today)\n", whole, today);
 
-    // opening the window on each file: time and memory
-    for (const auto &contact : { small, large }) {
-        const long before = RssKb();
-        QElapsedTimer timer;
-        timer.start();
-        auto *window = new ChatWindowDialog;
-        window->SetupConversation(nullptr, own, contact, QString());
-        window->on_historyModeSwitcher_linkActivated("url:last50messages");
-        const double ms = timer.nsecsElapsed() / 1e6;
-        std::printf("window on %s file (today, then last 50): %.1f ms, memory +%ld kB\n",
-            qPrintable(contact.userName), ms, RssKb() - before);
-        delete window;
+    // opening the window on each file (today), then switching to the last 50: time and memory
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &contact : { small, large }) {
+            const long before = RssKb();
+            QElapsedTimer timer;
+            timer.start();
+            auto *window = new ChatWindowDialog;
+            window->SetupConversation(nullptr, own, contact, QString());
+            const double openMs = timer.nsecsElapsed() / 1e6;
+            timer.restart();
+            window->on_historyModeSwitcher_linkActivated("url:last50messages");
+            const double switchMs = timer.nsecsElapsed() / 1e6;
+            std::printf(
+                "%s window on %s file: open (today) %.1f ms, last 50 %.1f ms, memory +%ld kB\n",
+                round == 0 ? "first" : "again", qPrintable(contact.userName), openMs, switchMs,
+                RssKb() - before);
+            delete window;
+        }
     }
     return 0;
 }

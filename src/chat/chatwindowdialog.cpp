@@ -85,7 +85,12 @@ void ChatWindowDialog::SetupConversation(ChatClient *client, const RosterManager
 
 QString ChatWindowDialog::FormatMessage(const CHAT_MESSAGE &message, bool recent)
 {
-    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
+    return FormatMessage(message, recent, SettingsProvider::Instance()->GetSettings());
+}
+
+QString ChatWindowDialog::FormatMessage(
+    const CHAT_MESSAGE &message, bool recent, const SettingsProvider::SETTINGS &settings)
+{
     const SettingsProvider::FONT_SETTINGS &f = settings.chatMessagesFont;
     QFont font(f.name, f.size > 0 ? f.size : -1, f.bold ? 75 : 50, f.italic);
     ui->chatText->setFont(font);
@@ -118,7 +123,11 @@ QString ChatWindowDialog::FormatMessage(const CHAT_MESSAGE &message, bool recent
 
 void ChatWindowDialog::AppendHtml(const QString &html)
 {
-    const int size = SettingsProvider::Instance()->GetSettings().chatMessagesFont.size;
+    AppendHtml(html, SettingsProvider::Instance()->GetSettings().chatMessagesFont.size);
+}
+
+void ChatWindowDialog::AppendHtml(const QString &html, int size)
+{
     if (size > 0)
         ui->chatText->setFontPointSize(size);
     QTextCursor cursor(ui->chatText->document());
@@ -132,8 +141,13 @@ void ChatWindowDialog::DisplayHistory()
     ui->chatText->clear();
     if (m_historyMode == ChatHistoryFile::ModeLastConversation || m_historyPath.isEmpty())
         return;
+    // settings read once and the records inserted in one go
+    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
+    QString html;
     for (const CHAT_MESSAGE &m : ChatHistoryFile::Load(m_historyPath, m_historyMode))
-        AppendHtml(FormatMessage(m));
+        html += FormatMessage(m, false, settings);
+    if (!html.isEmpty())
+        AppendHtml(html, settings.chatMessagesFont.size);
 }
 
 void ChatWindowDialog::MoveDown()

@@ -3,6 +3,7 @@
 #include "chatclient.h"
 #include "chathistoryfile.h"
 #include "rostermanager.h"
+#include "settingsprovider.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -54,6 +55,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QString FormatMessage(
+        const CHAT_MESSAGE &message, bool recent, const SettingsProvider::SETTINGS &settings);
+    void AppendHtml(const QString &html, int fontSize);
     void SendMessage();
     void ShowModeLinks();
 

@@ -35,6 +35,8 @@ private slots:
     void broadcastFromTheServer();
     void messageKeptWhileSignedOut();
     void droppedConnectionComesBack();
+    void untrustedServerRefused();
+    void conversationsAndUnknownSenders();
 
 private:
     void useServer(const QString &kind, quint16 port = 0);
@@ -262,6 +264,59 @@ void TestChatController::droppedConnectionComesBack()
     QCOMPARE(m_chat->Client().state(), QXmppClient::DisconnectedState);
     QCOMPARE(proxy.connectionCount(), 0);
     omar->disconnectFromServer();
+}
+
+void TestChatController::untrustedServerRefused()
+{
+    SettingsProvider::Instance()->SetValue("/service/CaCertificates", QString());
+    QSignalSpy errors(&m_chat->Client(), &ChatClient::CatchXmppError);
+    RestAPI::SecurityUserInfo dana;
+    dana.userName = "dana";
+    dana.password = ReferenceService::DemoPassword("dana");
+    m_chat->OnSignedIn(dana);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+    QVERIFY(!m_chat->Client().isAuthenticated());
+    m_service.configureClient();
+
+    // the password is in no log
+    QFile log(m_log->Path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray written = log.readAll();
+    QVERIFY(written.contains("Start connect to jabber server"));
+    QVERIFY(!written.contains(dana.password.toUtf8()));
+}
+
+void TestChatController::conversationsAndUnknownSenders()
+{
+    m_chat->Client().configuration().setDomain("localhost");
+    m_chat->StartConversation();
+    QCOMPARE(m_chat->OpenChatWindowCount(), 0);
+
+    m_chat->SetCurrentMember([] { return std::optional<RosterManager::ROSTER_ITEM>(); });
+    m_chat->StartConversation(QString("hello"));
+    QCOMPARE(m_chat->OpenChatWindowCount(), 0);
+
+    m_chat->SetCurrentMember([this] { return std::optional<RosterManager::ROSTER_ITEM>(m_omar); });
+    m_chat->StartConversation(QString("first words"));
+    QCOMPARE(m_chat->OpenChatWindowCount(), 1);
+    ChatWindowDialog *window = m_chat->OpenWindows().first();
+    QCOMPARE(window->windowTitle(), QString("Kestrelworkshop chat - Omar Haddad"));
+    QVERIFY(viewText(window).contains("Omar Haddad:\nfirst words"));
+    m_chat->StartConversation();
+    QCOMPARE(m_chat->OpenChatWindowCount(), 1);
+
+    // a sender on the chat domain who is not in the roster: a balloon, nothing stored
+    QSignalSpy balloons(m_chat.get(), &ChatController::ShowBalloon);
+    m_chat->OnChatMessageRecived("stranger@localhost/x", "hi there");
+    QCOMPARE(balloons.size(), 1);
+    QCOMPARE(balloons[0][0].toString(), QString("New message from: stranger"));
+    QVERIFY(!QFile::exists(ChatHistoryFile::FilePath("stranger", -1)));
+    m_chat->OnBalloonClicked();
+    QCOMPARE(m_chat->OpenChatWindowCount(), 1);
+
+    // a closed window no longer counts
+    window->close();
+    QCOMPARE(m_chat->OpenChatWindowCount(), 0);
 }
 
 KW_TEST_MAIN_PRIVATE_X(TestChatController)
