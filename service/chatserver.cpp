@@ -1,6 +1,8 @@
 #include "chatserver.h"
 
+#include "chatofflinestore.h"
 #include "chatpasswordchecker.h"
+#include "servicestate.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -17,8 +19,14 @@ ChatServer::ChatServer(ServiceState &state, const QString &domain, QObject *pare
 {
     m_server->setDomain(domain);
     m_server->setPasswordChecker(m_checker.get());
-    connect(m_server, &QXmppServer::clientConnected, this,
-        [this](const QString &jid) { m_connected.append(jid); });
+    auto *offline = new ChatOfflineStore(
+        [&state](const QString &user) { return state.memberByUserName(user).has_value(); },
+        [this](const QString &bare) { return isConnected(bare); });
+    m_server->addExtension(offline);
+    connect(m_server, &QXmppServer::clientConnected, this, [this, offline](const QString &jid) {
+        m_connected.append(jid);
+        offline->deliver(jid);
+    });
     connect(m_server, &QXmppServer::clientDisconnected, this,
         [this](const QString &jid) { m_connected.removeOne(jid); });
 }
@@ -59,14 +67,17 @@ void ChatServer::close()
 bool ChatServer::sendFromServer(const QString &to, const QString &text)
 {
     const QString address = to.contains(QLatin1Char('@')) ? to : to + QLatin1Char('@') + m_domain;
-    const QString bare = QXmppUtils::jidToBareJid(address);
-    bool connected = false;
-    for (const QString &jid : qAsConst(m_connected))
-        if (QXmppUtils::jidToBareJid(jid).compare(bare, Qt::CaseInsensitive) == 0)
-            connected = true;
-    if (!connected)
+    if (!isConnected(QXmppUtils::jidToBareJid(address)))
         return false;
     QXmppMessage message(m_domain, address, text);
     message.setType(QXmppMessage::Chat);
     return m_server->sendPacket(message);
+}
+
+bool ChatServer::isConnected(const QString &bareJid) const
+{
+    for (const QString &jid : m_connected)
+        if (QXmppUtils::jidToBareJid(jid).compare(bareJid, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }

@@ -11,8 +11,8 @@ class QXmppServer;
 class ServiceState;
 
 // The XMPP server: members sign in with their user name and password over TLS, one-to-one
-// messages are delivered between connected members, and the service can send from its own
-// address. Lives on the Qt thread.
+// messages are delivered between members (kept for those not connected until they sign in),
+// and the service can send from its own address. Lives on the Qt thread.
 class ChatServer : public QObject
 {
     Q_OBJECT
@@ -30,6 +30,7 @@ public:
     // Returns false when nobody with that address is connected.
     bool sendFromServer(const QString &to, const QString &text);
     QStringList connectedClients() const { return m_connected; }
+    bool isConnected(const QString &bareJid) const;
 
 private:
     QString m_domain;
