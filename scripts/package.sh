@@ -24,7 +24,7 @@ for deb in "$OUT"/*.deb; do
     echo "package: $deb"
     if command -v lintian >/dev/null; then
         # errors fail the build; warnings are listed
-        lintian --no-tag-display-limit "$deb" || status=1
+        lintian --tag-display-limit 0 "$deb" || status=1
     fi
 done
 exit $status

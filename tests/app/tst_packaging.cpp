@@ -182,7 +182,7 @@ private slots:
         if (!Have("lintian"))
             QSKIP("lintian is missing");
         QString lint;
-        Run("lintian", { "--no-tag-display-limit", m_clientDeb, m_serviceDeb }, &lint, 240000);
+        Run("lintian", { "--tag-display-limit 0", m_clientDeb, m_serviceDeb }, &lint, 240000);
         const QStringList warnings = LintianLines(lint, "W");
         if (!warnings.isEmpty())
             qInfo().noquote() << "lintian warnings:\n" + warnings.join('\n');
