@@ -33,11 +33,11 @@
     </message>
     <message>
         <source>&lt;a href=&quot;/Sites/1/Main/signup.php&quot; style=&quot;color:#000000; text-decoration:none&quot;&gt;SIGN UP FOR A FREE ACCOUNT&lt;/a&gt;</source>
-        <translation>&lt;a href="/Sites/1/Main/signup.php" style="color:#000000; text-decoration:none"&gt;KOSTENLOS REGISTRIEREN&lt;/a&gt;</translation>
+        <translation>&lt;a href=&quot;/Sites/1/Main/signup.php&quot; style=&quot;color:#000000; text-decoration:none&quot;&gt;KOSTENLOS REGISTRIEREN&lt;/a&gt;</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;/Sites/1/Main/aboutus.php&quot; style=&quot;color:#000000; text-decoration:none&quot;&gt;ABOUT US&lt;/a&gt;</source>
-        <translation>&lt;a href="/Sites/1/Main/aboutus.php" style="color:#000000; text-decoration:none"&gt;ÜBER UNS&lt;/a&gt;</translation>
+        <translation>&lt;a href=&quot;/Sites/1/Main/aboutus.php&quot; style=&quot;color:#000000; text-decoration:none&quot;&gt;ÜBER UNS&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Track your working time and keep your team&apos;s work diary up to date.</source>
@@ -382,19 +382,19 @@ Bitte prüfen Sie Ihre Netzwerkverbindung</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;/Sites/1/Main/Academy.php&quot; style=&quot;color:#ffffff; text-decoration:none&quot;&gt;Academy&lt;/a&gt;</source>
-        <translation>&lt;a href="/Sites/1/Main/Academy.php" style="color:#ffffff; text-decoration:none"&gt;Akademie&lt;/a&gt;</translation>
+        <translation>&lt;a href=&quot;/Sites/1/Main/Academy.php&quot; style=&quot;color:#ffffff; text-decoration:none&quot;&gt;Akademie&lt;/a&gt;</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;/Sites/1/Main/Add_Job.php&quot; style=&quot;color:#ffffff; text-decoration:none&quot;&gt;Post job&lt;/a&gt;</source>
-        <translation>&lt;a href="/Sites/1/Main/Add_Job.php" style="color:#ffffff; text-decoration:none"&gt;Auftrag einstellen&lt;/a&gt;</translation>
+        <translation>&lt;a href=&quot;/Sites/1/Main/Add_Job.php&quot; style=&quot;color:#ffffff; text-decoration:none&quot;&gt;Auftrag einstellen&lt;/a&gt;</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;/Sites/1/Main/Browse_ContractorCategories.php&quot; style=&quot;color:#ffffff; text-decoration:none&quot;&gt;Find contractors&lt;/a&gt;</source>
-        <translation>&lt;a href="/Sites/1/Main/Browse_ContractorCategories.php" style="color:#ffffff; text-decoration:none"&gt;Auftragnehmer finden&lt;/a&gt;</translation>
+        <translation>&lt;a href=&quot;/Sites/1/Main/Browse_ContractorCategories.php&quot; style=&quot;color:#ffffff; text-decoration:none&quot;&gt;Auftragnehmer finden&lt;/a&gt;</translation>
     </message>
     <message>
         <source>&lt;a href=&quot;/Sites/1/Main/My_Mail.php&quot; style=&quot;color:#ffffff; text-decoration:none&quot;&gt;My Mail&lt;/a&gt;</source>
-        <translation>&lt;a href="/Sites/1/Main/My_Mail.php" style="color:#ffffff; text-decoration:none"&gt;Meine Post&lt;/a&gt;</translation>
+        <translation>&lt;a href=&quot;/Sites/1/Main/My_Mail.php&quot; style=&quot;color:#ffffff; text-decoration:none&quot;&gt;Meine Post&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Search</source>

@@ -245,7 +245,10 @@ private slots:
         // the hook is found through the program's own search path, not the system's
         QString ldd;
         QCOMPARE(Run("ldd", { "/usr/bin/kestrelworkshop-client" }, &ldd), 0);
-        QVERIFY2(ldd.contains("libkestrelhook.so => " + hookPath), qPrintable(ldd));
+        static const QRegularExpression found("libkestrelhook\\.so => (\\S+)");
+        const QRegularExpressionMatch match = found.match(ldd);
+        QVERIFY2(match.hasMatch(), qPrintable(ldd));
+        QCOMPARE(QFileInfo(match.captured(1)).canonicalFilePath(), hookPath);
         QString cache;
         Run("ldconfig", { "-p" }, &cache);
         QVERIFY(!cache.contains("libkestrelhook"));
