@@ -11,6 +11,8 @@ PACKAGES=(
     dbus python3-dbusmock
     prosody
     qt5-image-formats-plugins fonts-dejavu-core fonts-noto-core librsvg2-bin
+    openssl qttranslations5-l10n
+    dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

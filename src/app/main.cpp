@@ -1,11 +1,43 @@
+#include "commandline.h"
 #include "kwresources.h"
 #include "rosterwindow.h"
 #include "singleinstance.h"
+#include "translationloader.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSslSocket>
+#include <QTextStream>
+
+// Reads the command line before the GUI exists, so that --help, --version and a malformed
+// option answer on a terminal without a display. Returns the exit code, or -1 to run on.
+static int HandleCommandLine(int argc, char *argv[])
+{
+    QCoreApplication early(argc, argv);
+    TranslationLoader::Install(QLocale());
+    CommandLine commandLine;
+    const CommandLine::Outcome outcome = commandLine.Parse(early.arguments());
+    switch (outcome) {
+    case CommandLine::Outcome::Help:
+    case CommandLine::Outcome::Version:
+        QTextStream(stdout) << commandLine.Output();
+        return 0;
+    case CommandLine::Outcome::Error:
+        QTextStream(stderr) << "kestrelworkshop-client: " << commandLine.Output() << "\n"
+                            << CommandLine::tr("Try \"%1 --help\" for the options.")
+                                   .arg(QStringLiteral("kestrelworkshop-client"))
+                            << "\n";
+        return 1;
+    case CommandLine::Outcome::Run:
+        break;
+    }
+    QSettings store;
+    commandLine.Apply(store);
+    return -1;
+}
 
 int main(int argc, char *argv[])
 {
@@ -13,16 +45,24 @@ int main(int argc, char *argv[])
     // stack (tens of megabytes resident) for nothing.
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    // Developer detail stays off the terminal unless QT_LOGGING_RULES asks for it.
+    QLoggingCategory::setFilterRules(QStringLiteral("kw.*.debug=false"));
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     const QString id = QStringLiteral("Kestrelworkshop Client");
-    QApplication app(argc, argv);
-    KwInitResources();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/title/icon.png")));
     QCoreApplication::setApplicationName(id);
     QCoreApplication::setOrganizationName(QStringLiteral("kestrelworkshop"));
-    QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    const int early = HandleCommandLine(argc, argv);
+    if (early >= 0)
+        return early;
+
+    QApplication app(argc, argv);
+    KwInitResources();
+    TranslationLoader::Install(QLocale());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/title/icon.png")));
+    QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
 
     if (!QSslSocket::supportsSsl()) {

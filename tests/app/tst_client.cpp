@@ -17,10 +17,11 @@ class TestClient : public QObject
     QTemporaryDir m_home;
     kwtest::PrivateXvfb m_xvfb;
 
-    QProcessEnvironment Environment() const
+    // The program's environment with its profile under `home` (the shared one by default).
+    QProcessEnvironment Environment(const QString &home = QString()) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString root = m_home.path();
+        const QString root = home.isEmpty() ? m_home.path() : home;
         env.insert("XDG_CONFIG_HOME", root + "/config");
         env.insert("XDG_DATA_HOME", root + "/data");
         env.insert("XDG_CACHE_HOME", root + "/cache");
@@ -78,14 +79,45 @@ class TestClient : public QObject
     }
 
 private slots:
+    static void MakeProfile(const QString &home)
+    {
+        for (const char *sub : { "config", "data", "cache", "runtime" })
+            QDir(home).mkpath(sub);
+        QFile::setPermissions(home + "/runtime",
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     void initTestCase()
     {
         if (!m_xvfb.start({ "-screen", "0", "1024x768x24" }))
             QSKIP("no Xvfb");
-        for (const char *sub : { "config", "data", "cache", "runtime" })
-            QDir(m_home.path()).mkpath(sub);
-        QFile::setPermissions(m_home.path() + "/runtime",
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        MakeProfile(m_home.path());
+    }
+
+    // --version and option errors answer on a terminal without a display; a bad option
+    // stores nothing.
+    void commandLineWithoutDisplay()
+    {
+        QTemporaryDir home;
+        MakeProfile(home.path());
+        QProcessEnvironment env = Environment(home.path());
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(Client(), { "--version" });
+        QVERIFY(client.waitForFinished(15000));
+        QCOMPARE(client.exitCode(), 0);
+        QCOMPARE(client.readAllStandardOutput(), QByteArray("kestrelworkshop-client 1.0\n"));
+
+        client.start(Client(), { "--chat-host", "chat.example.org", "--chat-port", "0" });
+        QVERIFY(client.waitForFinished(15000));
+        QCOMPARE(client.exitCode(), 1);
+        const QByteArray error = client.readAllStandardError();
+        QVERIFY2(error.startsWith("kestrelworkshop-client: --chat-port: \"0\""), error.constData());
+        QVERIFY(!QSettings(home.path() + "/config/kestrelworkshop/Kestrelworkshop Client.conf",
+            QSettings::IniFormat)
+                     .contains("service/ChatHost"));
     }
 
     void firstStartThenSecondInstance()
@@ -186,6 +218,46 @@ private slots:
         QVERIFY(settings.contains("loginName=dana"));
         QVERIFY(!settings.contains("dana-pass"));
         QVERIFY(client.isRunning());
+    }
+
+    // Under a German locale the program speaks German from the sign-in window on; pointed at
+    // the service from the command line, it signs in and says nothing on the terminal.
+    void germanSignInFromTheCommandLine()
+    {
+        QTemporaryDir home;
+        MakeProfile(home.path());
+        kwtest::ReferenceService service;
+        QVERIFY(service.start());
+        QProcessEnvironment env = Environment(home.path());
+        env.insert("LANG", "de_DE.UTF-8");
+        for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE" })
+            env.remove(name);
+        kwtest::ChildProcess client;
+        QVERIFY(client.start(Client(),
+            { "--api-url", service.apiUrl(), "--web-url", service.webUrl(), "--chat-host",
+                service.chatDomain(), "--chat-port", QString::number(service.xmppPort()),
+                "--ca-certificates", service.caFile() },
+            0, 15000, env));
+        int code = -1;
+        QVERIFY(Xdotool({ "search", "--sync", "--onlyvisible", "--name", "^Anmeldung$",
+                            "windowfocus", "--sync" },
+            &code));
+        QCOMPARE(code, 0);
+        QTest::qWait(500);
+        QVERIFY(Screenshot("client-signin-de"));
+        QVERIFY(Xdotool({ "type", "--delay", "15", "dana" }));
+        QVERIFY(Xdotool({ "key", "Tab" }));
+        QVERIFY(Xdotool({ "type", "--delay", "15", "dana-pass" }));
+        QVERIFY(Xdotool({ "key", "Return" }));
+        QVERIFY(Xdotool(
+            { "search", "--sync", "--onlyvisible", "--name", "^KestrelWorkshop - Team Room$" },
+            &code));
+        QCOMPARE(code, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!service.journal("/kwd/room_members/:var").isEmpty(), 15000);
+        QTest::qWait(2000);
+        QVERIFY(Screenshot("client-teamroom-de"));
+        QVERIFY(client.isRunning());
+        QCOMPARE(client.output(), QByteArray());
     }
 };
 
