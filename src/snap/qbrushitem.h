@@ -15,8 +15,10 @@ public:
     void SetPen(const QPen &pen);
     QPen Pen() const { return m_pen; }
     int LineCount() const { return m_lines.size(); }
+    QRectF boundingRect() const override;
 
 private:
     QPen m_pen;
+    QRectF m_bounds;
     QList<QGraphicsLineItem *> m_lines;
 };

@@ -29,8 +29,8 @@ void QMyLineItem::SetLine(const QPointF &p1, const QPointF &p2)
     const QLineF main(p1, p2);
     m_main->setLine(main);
     const qreal angle = main.angle();
-    const bool atStart = m_arrowMode == 2 || m_arrowMode == 3;
-    const bool atEnd = m_arrowMode == 1 || m_arrowMode == 3;
+    const bool atStart = m_arrowMode == 1 || m_arrowMode == 3;
+    const bool atEnd = m_arrowMode == 2 || m_arrowMode == 3;
     m_barbs[0]->setLine(atStart ? MakeBarb(p1, angle + 330) : QLineF());
     m_barbs[1]->setLine(atStart ? MakeBarb(p1, angle - 330) : QLineF());
     m_barbs[2]->setLine(atEnd ? MakeBarb(p2, angle + 150) : QLineF());

@@ -6,7 +6,8 @@
 
 class QGraphicsLineItem;
 
-// A line with arrow heads: mode 0 none, 1 at the end point, 2 at the start point, 3 both.
+// A line with arrow heads: mode 0 none, 1 at the start point ("Starting arrow"), 2 at the end
+// point ("Ending arrow"), 3 both.
 class QMyLineItem : public QGraphicsItemGroup
 {
 public:

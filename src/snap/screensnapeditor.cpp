@@ -375,7 +375,10 @@ void ScreensnapEditor::scrollContentsBy(int, int) { }
 void ScreensnapEditor::OpenTextDialog(bool callout)
 {
     m_textDialog->Reset();
-    m_textDialog->SetTextColor(m_penColor);
+    // Text stays readable when the highlighter is on.
+    QColor textColor = m_penColor;
+    textColor.setAlpha(255);
+    m_textDialog->SetTextColor(textColor);
     if (callout)
         m_textDialog->SetCalloutMode();
     m_textDialog->show();

@@ -28,9 +28,6 @@ ScreenSnapSaveDialog::ScreenSnapSaveDialog(const QPixmap &picture, QWidget *pare
     m_passwordDialog = std::make_unique<PasswordSet>();
     m_ui->setupUi(this);
     setFixedSize(381, 440);
-    QPixmap preview = m_picture;
-    preview.setDevicePixelRatio(1);
-    m_ui->lblPicture->setPixmap(preview);
     connect(m_passwordDialog.get(), &PasswordSet::SetPasswordSignal, this,
         &ScreenSnapSaveDialog::OnSetPassword);
     SettingsProvider::ApplyStyleSheet(m_popup.get(), QStringLiteral(":/design/mac.qss"));
@@ -72,9 +69,22 @@ void ScreenSnapSaveDialog::showEvent(QShowEvent *event)
     m_ui->txtDescription->clear();
     m_finished = false;
     QDialog::showEvent(event);
+    ShowPreview();
     ScreenPlacement::CenterOnPrimary(this);
     activateWindow();
     raise();
+}
+
+void ScreenSnapSaveDialog::ShowPreview()
+{
+    if (m_picture.isNull())
+        return;
+    // The whole picture, shrunk to the preview without changing its proportions.
+    const qreal dpr = devicePixelRatioF();
+    const QSize room = m_ui->lblPicture->contentsRect().size() * dpr;
+    QPixmap preview = m_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    preview.setDevicePixelRatio(dpr);
+    m_ui->lblPicture->setPixmap(preview);
 }
 
 void ScreenSnapSaveDialog::closeEvent(QCloseEvent *event)

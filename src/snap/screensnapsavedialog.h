@@ -63,6 +63,7 @@ protected:
 
 private:
     bool WritePicture(const QString &fileName);
+    void ShowPreview();
 
     std::unique_ptr<Ui::ScreenSnapSaveDialog> m_ui;
     QPixmap m_picture;

@@ -105,9 +105,9 @@ private slots:
                              << QPoint(70, 20) << QPoint(70, 60);
         QTest::newRow("line") << int(E::ToolLine) << 0 << true << QPoint(20, 100)
                               << QPoint(180, 100) << QPoint(100, 100) << QPoint(100, 120);
-        QTest::newRow("arrow at the end") << int(E::ToolLine) << 1 << true << QPoint(20, 50)
+        QTest::newRow("arrow at the end") << int(E::ToolLine) << 2 << true << QPoint(20, 50)
                                           << QPoint(150, 50) << QPoint(140, 55) << QPoint(30, 58);
-        QTest::newRow("arrow at the start") << int(E::ToolLine) << 2 << true << QPoint(20, 50)
+        QTest::newRow("arrow at the start") << int(E::ToolLine) << 1 << true << QPoint(20, 50)
                                             << QPoint(150, 50) << QPoint(30, 55) << QPoint(140, 58);
         QTest::newRow("rectangle edge") << int(E::ToolRectangle) << 0 << false << QPoint(40, 40)
                                         << QPoint(120, 100) << QPoint(40, 70) << QPoint(80, 70);
