@@ -29,6 +29,8 @@ public:
     explicit SnapController(DesktopCapture *capture, QObject *parent = nullptr);
     ~SnapController() override;
 
+    // The grabber in use (the window may replace its own).
+    void SetCapture(DesktopCapture *capture) { m_capture = capture; }
     void SetUserName(const QString &userName) { m_userName = userName; }
     void SetTeam(int teamId, const QString &teamName);
     // The roster client that uploads; a failed snap upload is reported from here (the short
