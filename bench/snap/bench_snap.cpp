@@ -1,0 +1,135 @@
+// Costs of a snap on a 3840x2160 desktop (a private Xvfb):
+// - from the snap command to the capture surface shown (grab, picture, surface, first paint);
+// - the longest GUI stall while a pen stroke is drawn over the 4K picture (each pointer move
+//   handled and painted before the next).
+// Prints medians and maxima against the goals; no assertion.
+
+#include "desktopcapture.h"
+#include "privatexvfb.h"
+#include "screensnapeditor.h"
+#include "screensnapwidget.h"
+#include "snapcontroller.h"
+#include "tempxdg.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void Send(QWidget *target, QEvent::Type type, QPoint at)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton),
+        Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    kwtest::PrivateXvfb xvfb;
+    if (!xvfb.start({ "-screen", "0", "3840x2160x24" })) {
+        std::fprintf(stderr, "no Xvfb\n");
+        return 1;
+    }
+    qputenv("DISPLAY", xvfb.display());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    kwtest::TempXdg xdg;
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    // Something on the desktop to grab.
+    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+    backdrop.setStyleSheet("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #336, "
+                           "stop:1 #ddb);");
+    backdrop.setGeometry(0, 0, 3840, 2160);
+    backdrop.show();
+    (void)QTest::qWaitForWindowExposed(&backdrop);
+    QTest::qWait(300);
+
+    std::unique_ptr<DesktopCapture> capture = DesktopCapture::Create();
+    SnapController snap(capture.get());
+    std::vector<double> open;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        snap.SnapWholeDesktop();
+        ScreenSnapWidget *surface = snap.Surface();
+        if (!surface || !QTest::qWaitForWindowExposed(surface)) {
+            std::fprintf(stderr, "no surface\n");
+            return 1;
+        }
+        QApplication::processEvents();
+        open.push_back(timer.nsecsElapsed() / 1e6);
+        delete surface;
+        QTest::qWait(100);
+    }
+    {
+        QElapsedTimer t;
+        t.start();
+        const QImage image = capture->GrabDesktop();
+        const double grab = t.nsecsElapsed() / 1e6;
+        t.restart();
+        QPixmap pixmap = QPixmap::fromImage(image);
+        const double convert = t.nsecsElapsed() / 1e6;
+        t.restart();
+        auto *surface = new ScreenSnapWidget(pixmap, "u", "t", 1);
+        const double build = t.nsecsElapsed() / 1e6;
+        t.restart();
+        surface->show();
+        (void)QTest::qWaitForWindowExposed(surface);
+        QApplication::processEvents();
+        const double show = t.nsecsElapsed() / 1e6;
+        std::printf("  parts: grab %.1f ms, to pixmap %.1f ms, surface %.1f ms, shown %.1f ms\n",
+            grab, convert, build, show);
+        delete surface;
+    }
+    std::printf("snap command to surface shown (3840x2160): median %.1f ms, max %.1f ms "
+                "(goal < 150 ms)\n",
+        Median(open), *std::max_element(open.begin(), open.end()));
+
+    snap.SnapWholeDesktop();
+    ScreenSnapWidget *surface = snap.Surface();
+    (void)QTest::qWaitForWindowExposed(surface);
+    ScreensnapEditor *editor = surface->Editor();
+    editor->SetPen(Qt::red, 6);
+    QWidget *viewport = editor->viewport();
+    std::vector<double> steps;
+    const QPoint start(200, 400);
+    Send(viewport, QEvent::MouseButtonPress, start);
+    QApplication::processEvents();
+    for (int i = 1; i <= 600; ++i) {
+        const QPoint at(200 + i * 5, 400 + int(300 * std::sin(i / 40.0)));
+        QElapsedTimer timer;
+        timer.start();
+        Send(viewport, QEvent::MouseMove, at);
+        QApplication::processEvents();
+        steps.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    Send(viewport, QEvent::MouseButtonRelease, QPoint(3200, 400));
+    QApplication::processEvents();
+    std::printf("pen stroke over 4K, one move handled and painted: median %.2f ms, max %.2f ms "
+                "(goal: no stall > 30 ms)\n",
+        Median(steps), *std::max_element(steps.begin(), steps.end()));
+
+    QElapsedTimer render;
+    render.start();
+    const QPixmap picture = editor->RenderPicture();
+    std::printf("render of the final picture %dx%d: %.1f ms\n", picture.width(), picture.height(),
+        render.nsecsElapsed() / 1e6);
+    delete surface;
+    return 0;
+}

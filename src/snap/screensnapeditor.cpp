@@ -1,0 +1,489 @@
+#include "screensnapeditor.h"
+
+#include "qbrushitem.h"
+#include "qmycalloutitem.h"
+#include "qmylineitem.h"
+#include "qmytextitem.h"
+
+#include <QGraphicsBlurEffect>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+
+Q_LOGGING_CATEGORY(lcSnapEditor, "kw.snap")
+
+namespace {
+
+QPen RubberBandPen()
+{
+    return QPen(QBrush(Qt::black), 3, Qt::DashDotLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+QRectF Normalised(const QPointF &a, const QPointF &b)
+{
+    return QRectF(qMin(a.x(), b.x()), qMin(a.y(), b.y()), qAbs(a.x() - b.x()), qAbs(a.y() - b.y()));
+}
+
+} // namespace
+
+ScreensnapEditor::ScreensnapEditor(const QPixmap &picture, QWidget *parent)
+    : QGraphicsView(parent)
+    , m_picture(picture)
+    , m_dpr(picture.devicePixelRatio() > 0 ? picture.devicePixelRatio() : 1)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setOptimizationFlags(QGraphicsView::DontSavePainterState);
+    setCacheMode(QGraphicsView::CacheNone);
+    setMouseTracking(false);
+    setRenderHint(QPainter::Antialiasing);
+    setAccessibleName(tr("Snap drawing area"));
+    m_scene = new QGraphicsScene(this);
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    setScene(m_scene);
+    setAutoFillBackground(true);
+    m_size = (QSizeF(picture.size()) / m_dpr).toSize();
+    SetPicture(m_picture);
+    m_textDialog = new textTool(this);
+    m_textDialog->setWindowFlag(Qt::Window);
+    connect(
+        m_textDialog, &textTool::TextEditCompleted, this, &ScreensnapEditor::onTextEditComplete);
+}
+
+ScreensnapEditor::~ScreensnapEditor()
+{
+    qDeleteAll(m_redo);
+}
+
+void ScreensnapEditor::SetPicture(const QPixmap &picture)
+{
+    m_pictureItem = new QGraphicsPixmapItem(picture);
+    m_pictureItem->setTransformationMode(Qt::FastTransformation);
+    m_pictureItem->setZValue(-1000);
+    m_scene->addItem(m_pictureItem);
+    m_scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(m_size)));
+}
+
+QPixmap ScreensnapEditor::Cut(const QRect &logical) const
+{
+    const QRect device(QPointF(logical.topLeft() * m_dpr).toPoint(),
+        QSizeF(QSizeF(logical.size()) * m_dpr).toSize());
+    QPixmap part = m_picture.copy(device);
+    part.setDevicePixelRatio(m_dpr);
+    return part;
+}
+
+void ScreensnapEditor::SetTool(int tool)
+{
+    m_tool = tool;
+}
+
+void ScreensnapEditor::SetArrowMode(int mode)
+{
+    m_arrowMode = mode;
+}
+
+QPen ScreensnapEditor::Pen() const
+{
+    return QPen(QBrush(m_penColor), m_penWidth);
+}
+
+void ScreensnapEditor::SetPen(const QColor &color, int width)
+{
+    m_penColor = color;
+    m_penWidth = width;
+}
+
+void ScreensnapEditor::SetFill(bool fill)
+{
+    m_fill = fill;
+}
+
+QSize ScreensnapEditor::PictureSize() const
+{
+    return m_size;
+}
+
+void ScreensnapEditor::AddObject(QGraphicsItem *item)
+{
+    DropRedo();
+    if (!item->scene())
+        m_scene->addItem(item);
+    m_objects.append(item);
+    m_scene->update();
+}
+
+void ScreensnapEditor::DropRedo()
+{
+    qDeleteAll(m_redo);
+    m_redo.clear();
+}
+
+void ScreensnapEditor::RemoveLastObject()
+{
+    if (m_objects.isEmpty())
+        return;
+    // The crop frame stays with the picture it frames.
+    if (m_cropFrame && m_objects.size() == 1 && m_objects.first() == m_cropFrame)
+        return;
+    QGraphicsItem *item = m_objects.takeLast();
+    m_scene->removeItem(item);
+    m_redo.append(item);
+    m_scene->update();
+}
+
+void ScreensnapEditor::RedoLastObject()
+{
+    if (m_redo.isEmpty())
+        return;
+    QGraphicsItem *item = m_redo.takeLast();
+    m_scene->addItem(item);
+    m_objects.append(item);
+    m_scene->update();
+}
+
+void ScreensnapEditor::ResetScene()
+{
+    DropRedo();
+    m_drawing = false;
+    m_scene->clear();
+    m_objects.clear();
+    m_stroke = nullptr;
+    m_line = nullptr;
+    m_arrowLine = nullptr;
+    m_rect = nullptr;
+    m_band = nullptr;
+    m_ellipse = nullptr;
+    m_callout = nullptr;
+    m_cropFrame = nullptr;
+    // A cropped snap keeps showing the part it was cut to.
+    SetPicture(m_cropped ? Cut(QRect(m_cropOffset, m_size)) : m_picture);
+    m_scene->update();
+}
+
+void ScreensnapEditor::MoveLastObject(int command, int pixels)
+{
+    if (m_objects.isEmpty())
+        return;
+    QGraphicsItem *item = m_objects.last();
+    QPointF delta;
+    switch (command) {
+    case MoveUp:
+        delta.setY(-pixels);
+        break;
+    case MoveDown:
+        delta.setY(pixels);
+        break;
+    case MoveLeft:
+        delta.setX(-pixels);
+        break;
+    case MoveRight:
+        delta.setX(pixels);
+        break;
+    default:
+        return;
+    }
+    item->moveBy(delta.x(), delta.y());
+    m_scene->update();
+}
+
+void ScreensnapEditor::ResizeLastShape(int command, int pixels)
+{
+    QRect r;
+    if (m_toolAtPress == ToolRectangle && m_rect && m_objects.contains(m_rect))
+        r = m_rect->rect().toRect();
+    else if (m_toolAtPress == ToolEllipse && m_ellipse && m_objects.contains(m_ellipse))
+        r = m_ellipse->rect().toRect();
+    else
+        return;
+    int right = r.left() + r.width();
+    int bottom = r.top() + r.height();
+    switch (command) {
+    case HeightDec:
+        bottom -= pixels;
+        break;
+    case HeightInc:
+        bottom += pixels;
+        break;
+    case WidthDec:
+        right -= pixels;
+        break;
+    case WidthInc:
+        right += pixels;
+        break;
+    default:
+        return;
+    }
+    const QRectF next(0, 0, qMax(0, right - r.left()), qMax(0, bottom - r.top()));
+    if (m_toolAtPress == ToolRectangle)
+        m_rect->setRect(next);
+    else
+        m_ellipse->setRect(next);
+    m_scene->update();
+}
+
+void ScreensnapEditor::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_drawing = true;
+    m_toolAtPress = m_tool;
+    m_pen = QPen(QBrush(m_penColor), m_penWidth, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+    m_pressPoint = event->pos();
+    m_movePoint = m_pressPoint;
+    const QPointF at = mapToScene(m_pressPoint);
+    switch (m_tool) {
+    case ToolPen:
+        m_stroke = new QBrushItem(m_pen);
+        m_stroke->AddPoint(at);
+        AddObject(m_stroke);
+        break;
+    case ToolLine:
+        m_line = nullptr;
+        m_arrowLine = nullptr;
+        if (m_arrowMode == 0) {
+            m_line = new QGraphicsLineItem;
+            m_line->setPen(m_pen);
+            m_line->setPos(at);
+            AddObject(m_line);
+        } else {
+            m_arrowLine = new QMyLineItem(m_pen, m_arrowMode);
+            m_arrowLine->setPos(at);
+            AddObject(m_arrowLine);
+        }
+        m_startPoint = QPointF(0, 0);
+        break;
+    case ToolRectangle:
+        m_rect = new QGraphicsRectItem;
+        m_rect->setPen(m_pen);
+        if (m_fill)
+            m_rect->setBrush(m_pen.brush());
+        m_rect->setPos(at);
+        m_startPoint = QPointF(0, 0);
+        AddObject(m_rect);
+        break;
+    case ToolEllipse:
+        m_ellipse = new QGraphicsEllipseItem;
+        m_ellipse->setPen(m_pen);
+        if (m_fill)
+            m_ellipse->setBrush(m_pen.brush());
+        m_ellipse->setPos(at);
+        m_startPoint = QPointF(0, 0);
+        AddObject(m_ellipse);
+        break;
+    case ToolText:
+        m_startPoint = at;
+        m_drawing = false;
+        OpenTextDialog(false);
+        break;
+    case ToolCallout:
+        m_callout = new QMyCalloutItem(m_pen, m_penWidth);
+        m_callout->setPos(at);
+        m_startPoint = QPointF(0, 0);
+        AddObject(m_callout);
+        break;
+    case ToolBlur:
+    case ToolCrop:
+        m_band = new QGraphicsRectItem;
+        m_band->setPen(RubberBandPen());
+        m_band->setBrush(Qt::transparent);
+        m_band->setPos(at);
+        m_band->setZValue(1000);
+        m_scene->addItem(m_band);
+        m_startPoint = QPointF(0, 0);
+        break;
+    default:
+        m_drawing = false;
+        break;
+    }
+}
+
+void ScreensnapEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_drawing)
+        return;
+    const QPointF at = mapToScene(event->pos());
+    switch (m_toolAtPress) {
+    case ToolPen:
+        m_stroke->AddPoint(at);
+        break;
+    case ToolLine:
+        if (m_arrowLine) {
+            m_endPoint = m_arrowLine->mapFromScene(at);
+            m_arrowLine->SetLine(m_startPoint, m_endPoint);
+        } else if (m_line) {
+            m_endPoint = m_line->mapFromScene(at);
+            m_line->setLine(QLineF(m_startPoint, m_endPoint));
+        }
+        break;
+    case ToolRectangle:
+        m_endPoint = m_rect->mapFromScene(at);
+        m_rect->setRect(Normalised(m_startPoint, m_endPoint));
+        break;
+    case ToolEllipse:
+        m_endPoint = m_ellipse->mapFromScene(at);
+        m_ellipse->setRect(Normalised(m_startPoint, m_endPoint));
+        break;
+    case ToolCallout:
+        m_endPoint = m_callout->mapFromScene(at);
+        m_callout->SetLine(m_startPoint, m_endPoint);
+        break;
+    case ToolBlur:
+    case ToolCrop:
+        if (m_band) {
+            m_endPoint = m_band->mapFromScene(at);
+            m_band->setRect(Normalised(m_startPoint, m_endPoint));
+            m_movePoint = event->pos();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ScreensnapEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        emit ContextMenuRequest(event->pos());
+    if (event->button() != Qt::LeftButton || !m_drawing)
+        return;
+    switch (m_toolAtPress) {
+    case ToolCallout:
+        OpenTextDialog(true);
+        break;
+    case ToolBlur:
+        Blur();
+        break;
+    case ToolCrop:
+        Crop();
+        break;
+    default:
+        break;
+    }
+    m_drawing = false;
+}
+
+void ScreensnapEditor::scrollContentsBy(int, int) { }
+
+void ScreensnapEditor::OpenTextDialog(bool callout)
+{
+    m_textDialog->Reset();
+    // Text stays readable when the highlighter is on.
+    QColor textColor = m_penColor;
+    textColor.setAlpha(255);
+    m_textDialog->SetTextColor(textColor);
+    if (callout)
+        m_textDialog->SetCalloutMode();
+    m_textDialog->show();
+    m_textDialog->raise();
+    m_textDialog->activateWindow();
+}
+
+void ScreensnapEditor::onTextEditComplete(textTool::TEXT_PROPERTY text, bool isCalloutMode)
+{
+    QColor background = text.background;
+    if (!background.isValid())
+        background = text.color.isValid() ? text.color : m_penColor;
+    background.setAlpha(text.contrast ? 50 : 0);
+    auto *item = new QMyTextItem(text.text, text.color.isValid() ? text.color : m_penColor,
+        QPen(QBrush(m_penColor), m_penWidth), QBrush(background));
+    item->SetFont(text.font);
+    if (isCalloutMode && m_callout && m_objects.contains(m_callout))
+        item->setPos(m_callout->mapToScene(m_callout->EndPoint()));
+    else
+        item->setPos(m_startPoint);
+    AddObject(item);
+}
+
+void ScreensnapEditor::Blur()
+{
+    if (m_band) {
+        m_scene->removeItem(m_band);
+        delete m_band;
+        m_band = nullptr;
+    }
+    const QRect r = Normalised(m_pressPoint, m_movePoint).toRect();
+    if (r.width() < 1 || r.height() < 1)
+        return;
+    auto *item = new QGraphicsPixmapItem(Cut(r.translated(m_cropOffset)));
+    item->setPos(r.topLeft());
+    auto *effect = new QGraphicsBlurEffect;
+    effect->setBlurRadius(10);
+    effect->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
+    item->setGraphicsEffect(effect);
+    AddObject(item);
+}
+
+void ScreensnapEditor::Crop()
+{
+    if (m_band) {
+        m_scene->removeItem(m_band);
+        delete m_band;
+        m_band = nullptr;
+    }
+    const QRect r = Normalised(m_pressPoint, m_movePoint).toRect();
+    // A click without a drag would leave nothing to show.
+    if (r.width() < 4 || r.height() < 4) {
+        qCDebug(lcSnapEditor) << "Crop ignored, area too small:" << r;
+        return;
+    }
+    DropRedo();
+    for (QGraphicsItem *item : qAsConst(m_objects)) {
+        m_scene->removeItem(item);
+        delete item;
+    }
+    m_objects.clear();
+    m_stroke = nullptr;
+    m_line = nullptr;
+    m_arrowLine = nullptr;
+    m_rect = nullptr;
+    m_ellipse = nullptr;
+    m_callout = nullptr;
+    m_scene->removeItem(m_pictureItem);
+    delete m_pictureItem;
+    m_cropOffset += r.topLeft();
+    m_size = r.size();
+    SetPicture(Cut(QRect(m_cropOffset, m_size)));
+
+    QWidget *surface = window();
+    if (surface != this) {
+        surface->setGeometry(QRect(surface->geometry().topLeft() + r.topLeft(), r.size()));
+    }
+    resize(r.size());
+    m_cropFrame = new QGraphicsRectItem(0, 0, r.width() - 3, r.height() - 3);
+    m_cropFrame->setPen(RubberBandPen());
+    m_cropFrame->setBrush(Qt::transparent);
+    AddObject(m_cropFrame);
+    if (surface != this)
+        surface->raise();
+    m_cropped = true;
+    emit ScreenCrop(m_cropped);
+}
+
+QPixmap ScreensnapEditor::RenderPicture()
+{
+    const QSizeF size(m_size);
+    QImage image((size * m_dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(m_dpr);
+    image.fill(Qt::white);
+    const bool frameShown = m_cropFrame && m_cropFrame->isVisible();
+    if (frameShown)
+        m_cropFrame->setVisible(false);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_scene->render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    }
+    if (frameShown)
+        m_cropFrame->setVisible(true);
+    QPixmap result = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
+    result.setDevicePixelRatio(m_dpr);
+    return result;
+}
