@@ -310,11 +310,6 @@ void RosterWindow::on_actionClose_triggered()
 {
     close();
 }
-void RosterWindow::on_actionSign_out_triggered()
-{
-    SignOut();
-}
-
 // ---------------------------------------------------------------- configuration and layout
 
 void RosterWindow::InitConfig()
@@ -604,11 +599,6 @@ void RosterWindow::ShortcutActivated(int tagValue)
     }
 }
 
-void RosterWindow::ApiLog(QString text)
-{
-    ApiLogWriter::Write(text);
-}
-
 // ---------------------------------------------------------------- signed-in state
 
 void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo userInfo)
@@ -870,11 +860,6 @@ void RosterWindow::RedrawRoster()
     m_listManager.FullRedraw();
 }
 
-void RosterWindow::on_lstRoster_clicked(const QModelIndex &index)
-{
-    m_listManager.RowClicked(index);
-}
-
 void RosterWindow::OnItemMenuRequest(
     int groupID, int contactID, RosterDelegate::BUTTON_TYPES button, QPoint mouseArea)
 {
@@ -934,11 +919,6 @@ void RosterWindow::on_actionCollapse_all_triggered()
 }
 
 // ---------------------------------------------------------------- tracking and status
-
-void RosterWindow::on_actionTrackingTime_triggered()
-{
-    on_btnTimeControl_released();
-}
 
 void RosterWindow::StartTrackingTime()
 {
