@@ -311,11 +311,6 @@ void RosterWindow::on_actionClose_triggered()
 {
     close();
 }
-void RosterWindow::on_actionSign_out_triggered()
-{
-    SignOut();
-}
-
 // ---------------------------------------------------------------- configuration and layout
 
 void RosterWindow::InitConfig()
@@ -605,11 +600,6 @@ void RosterWindow::ShortcutActivated(int tagValue)
     }
 }
 
-void RosterWindow::ApiLog(QString text)
-{
-    ApiLogWriter::Write(text);
-}
-
 // ---------------------------------------------------------------- signed-in state
 
 void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo userInfo)
@@ -871,11 +861,6 @@ void RosterWindow::RedrawRoster()
     m_listManager.FullRedraw();
 }
 
-void RosterWindow::on_lstRoster_clicked(const QModelIndex &index)
-{
-    m_listManager.RowClicked(index);
-}
-
 void RosterWindow::OnItemMenuRequest(
     int groupID, int contactID, RosterDelegate::BUTTON_TYPES button, QPoint mouseArea)
 {
@@ -935,11 +920,6 @@ void RosterWindow::on_actionCollapse_all_triggered()
 }
 
 // ---------------------------------------------------------------- tracking and status
-
-void RosterWindow::on_actionTrackingTime_triggered()
-{
-    on_btnTimeControl_released();
-}
 
 void RosterWindow::StartTrackingTime()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actionlog.h"
+#include "apilogwriter.h"
 #include "capturecontroller.h"
 #include "listwidgetmanager.h"
 #include "miscfunctions.h"
@@ -75,7 +76,7 @@ signals:
 
 public slots:
     void ResetWorkingTime() { m_session.ResetWorkingTime(); }
-    void ApiLog(QString text);
+    void ApiLog(QString text) { ApiLogWriter::Write(text); }
     void onWorkDiary();
     void on_actionTime_logs_triggered();
     void on_actionMessage_center_triggered();
@@ -92,7 +93,7 @@ public slots:
     void on_btnCurrentStatus_clicked();
     void on_lblUserStatus_customContextMenuRequested(const QPoint &pos);
     void OnMenuTeamsClick(QAction *action);
-    void on_lstRoster_clicked(const QModelIndex &index);
+    void on_lstRoster_clicked(const QModelIndex &index) { m_listManager.RowClicked(index); }
     void StartOrStopLogging();
     void StateChecker() { m_presence.Check(); }
     void on_actionSnap_3_display_triggered();
@@ -110,8 +111,8 @@ public slots:
     void on_actionExpand_all_triggered();
     void on_actionClose_triggered();
     void on_actionCollapse_all_triggered();
-    void on_actionTrackingTime_triggered();
-    void on_actionSign_out_triggered();
+    void on_actionTrackingTime_triggered() { on_btnTimeControl_released(); }
+    void on_actionSign_out_triggered() { SignOut(); }
     void on_actionMemo_triggered();
     void InitConfig();
     void GetScreenshot() { m_capture.GetScreenshot(); }

@@ -7,6 +7,35 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+namespace {
+
+// Decrypts with OpenSSL alone, so that the padding is checked against a second implementation.
+QByteArray DecryptWith(const QByteArray &pem, const QByteArray &cipher, int padding)
+{
+    BIO *bio = BIO_new_mem_buf(pem.constData(), pem.size());
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (!key)
+        return QByteArray();
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(key, nullptr);
+    QByteArray out(EVP_PKEY_get_size(key), '\0');
+    size_t size = out.size();
+    const bool ok = ctx && EVP_PKEY_decrypt_init(ctx) > 0
+        && EVP_PKEY_CTX_set_rsa_padding(ctx, padding) > 0
+        && EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char *>(out.data()), &size,
+               reinterpret_cast<const unsigned char *>(cipher.constData()), cipher.size())
+            > 0;
+    EVP_PKEY_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    return ok ? out.left(int(size)) : QByteArray();
+}
+
+} // namespace
+
 class TestCredentials : public QObject
 {
     Q_OBJECT
@@ -58,6 +87,24 @@ private slots:
         sp()->SaveCredentials("ann", "s3cret");
         QVERIFY(Stored() != stored);
         QCOMPARE(sp()->GetCredentials().at(1), QString("s3cret"));
+    }
+
+    void storedPasswordIsOaep_data()
+    {
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("OAEP") << int(RSA_PKCS1_OAEP_PADDING) << true;
+        QTest::newRow("not PKCS #1 v1.5") << int(RSA_PKCS1_PADDING) << false;
+    }
+    void storedPasswordIsOaep()
+    {
+        QFETCH(int, padding);
+        QFETCH(bool, readable);
+        sp()->SaveCredentials("ann", "s3cret");
+        QFile privFile(SettingsProvider::KeyFolder() + "/privateKey.pem");
+        QVERIFY(privFile.open(QIODevice::ReadOnly));
+        const QByteArray cipher = QByteArray::fromPercentEncoding(Stored().toLatin1());
+        QCOMPARE(DecryptWith(privFile.readAll(), cipher, padding) == "s3cret", readable);
     }
 
     void noStoredPassword()
