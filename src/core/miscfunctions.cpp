@@ -11,6 +11,8 @@ MiscFunctions::MiscFunctions(QObject *parent)
     , m_input(InputActivity::Create())
 {
     connect(&m_captureEventsTimer, &QTimer::timeout, this, &MiscFunctions::OnCaptureEventsTimer);
+    connect(&m_hotKeys, &HotKeyActions::ShortcutActivated, this, &MiscFunctions::ShortcutActivated);
+    m_preferences.SetHotKeyActions(&m_hotKeys);
 }
 
 MiscFunctions::~MiscFunctions() = default;
@@ -34,7 +36,8 @@ void MiscFunctions::SetInputActivity(std::unique_ptr<InputActivity> input)
 void MiscFunctions::BeginCapture()
 {
     m_samples.clear();
-    m_input->Start();
+    if (!m_input->Start())
+        emit CountingUnavailable();
     m_captureEventsTimer.stop();
     m_captureEventsTimer.start(Intervals::Scaled(Intervals::CaptureEvents));
 }

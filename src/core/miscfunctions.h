@@ -3,9 +3,11 @@
 #include "authdialog.h"
 #include "capturesample.h"
 #include "exitconfirm.h"
+#include "hotkeyactions.h"
 #include "inputactivity.h"
 #include "lastsnapshot.h"
 #include "memo.h"
+#include "preferences.h"
 #include "reminddialog.h"
 #include "restapi.h"
 #include "screenshotinfo.h"
@@ -39,6 +41,8 @@ public:
     LastSnapshot &LastSnapshotDialog() { return m_lastSnapshot; }
     RemindDialog &MemoReminderDialog() { return m_remindDialog; }
     TrayIcon &Tray() { return m_trayIcon; }
+    Preferences &PreferencesDialog() { return m_preferences; }
+    HotKeyActions &HotKeys() { return m_hotKeys; }
 
     SCREENSHOT_INFO &ScreenshotInfo() { return m_screenshotInfo; }
     const QList<CAPTURE_SAMPLE> &Samples() const { return m_samples; }
@@ -71,6 +75,8 @@ public:
 signals:
     void OpenRosterWindow();
     void ShortcutActivated(int tagValue);
+    // Input cannot be counted on this desktop (reported when tracking starts).
+    void CountingUnavailable();
 
 public slots:
     void openLink(QString link);
@@ -85,6 +91,8 @@ private:
     RemindDialog m_remindDialog;
     SCREENSHOT_INFO m_screenshotInfo;
     TrayIcon m_trayIcon;
+    HotKeyActions m_hotKeys;
+    Preferences m_preferences;
     QList<CAPTURE_SAMPLE> m_samples;
     QList<CAPTURE_SAMPLE> m_samplesCopy;
     QString m_userName;

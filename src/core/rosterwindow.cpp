@@ -23,6 +23,8 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <iterator>
+
 namespace {
 
 const char *const TeamIdProperty = "PropertyIDForIDStorage";
@@ -73,13 +75,7 @@ RosterWindow::RosterWindow(QWidget *parent)
     m_actionLog.Write(99);
 
     ui->menuBar->hide();
-    // Chat, preferences and the screen snaps come with their own components; until then their
-    // entries are disabled and the roster's chat button is not drawn.
-    m_rosterMenu.addAction(tr("Start  conversation"))->setEnabled(false);
-    ui->actionPreferences->setEnabled(false);
-    for (QAction *snap : { ui->actionSnap_the_whole_desktop, ui->actionSnap_1_display,
-             ui->actionSnap_2_display, ui->actionSnap_3_display })
-        snap->setEnabled(false);
+    m_rosterMenu.addAction(tr("Start  conversation"), this, [this] { StartConversation(); });
     m_rosterMenu.addAction(tr("Work diary..."), this, &RosterWindow::onWorkDiary);
     m_userStatusMenu.addMenu(ui->menuChat_status);
     m_userStatusMenu.addAction(ui->actionMemo);
@@ -168,6 +164,47 @@ void RosterWindow::ConnectDialogs()
     connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, &RosterWindow::EnabledEditors);
     connect(m_delegate, &RosterDelegate::OnItemClickAction, this, &RosterWindow::OnItemMenuRequest);
     connect(&m_misc, &MiscFunctions::ShortcutActivated, this, &RosterWindow::ShortcutActivated);
+    ConnectComponents();
+}
+
+void RosterWindow::ConnectComponents()
+{
+    Preferences &preferences = m_misc.PreferencesDialog();
+    connect(&preferences, &Preferences::OnSettingsApply, this, &RosterWindow::InitConfig);
+    connect(&preferences, &Preferences::StopStartLoggingRequest, this,
+        &RosterWindow::StartOrStopLogging);
+    connect(&m_misc, &MiscFunctions::CountingUnavailable, this,
+        [this] { m_keyboardWarning.ShowIfNeeded(false); });
+    connect(&m_updateChecker, &UpdateChecker::StartDownloadUpdate, this,
+        &RosterWindow::StartDownloadUpdate);
+    connect(&m_updateChecker, &UpdateChecker::StopDownloadUpdate, this,
+        &RosterWindow::StopDownloadUpdate);
+    connect(&m_chat, &ChatController::ShowBalloon, this,
+        [this](const QString &title, const QString &text, int ms) {
+            m_misc.Tray().ShowBalloon(title, text, QSystemTrayIcon::Information, ms);
+        });
+    connect(&m_misc.Tray(), &QSystemTrayIcon::messageClicked, &m_chat,
+        &ChatController::OnBalloonClicked);
+    m_chat.SetCurrentMember([this]() -> std::optional<RosterManager::ROSTER_ITEM> {
+        const QListWidgetItem *item = ui->lstRoster->currentItem();
+        if (!item)
+            return std::nullopt;
+        return MemberAt(item->data(RosterRole::RoomId).toInt(),
+            item->data(RosterRole::MemberId).toInt());
+    });
+    connect(&m_snap, &SnapController::ActionLogLine, this,
+        [this](const QString &text) { m_actionLog.Write(text); });
+    connect(&m_snap, &SnapController::PreferencesRequest, this,
+        &RosterWindow::on_actionPreferences_triggered);
+    m_snap.SetSamples(&m_misc.SamplesCopy());
+}
+
+std::optional<RosterManager::ROSTER_ITEM> RosterWindow::MemberAt(int roomId, int memberId) const
+{
+    const RosterManager::ROSTER_ITEM member = m_roster.GetMember(roomId, memberId);
+    if (member.memberId < 0)
+        return std::nullopt;
+    return member;
 }
 
 void RosterWindow::ConnectSession()
@@ -190,16 +227,7 @@ void RosterWindow::ConnectSession()
     connect(&m_presence, &PresenceMonitor::CountTextChanged, ui->statusText, &QLabel::setText);
     connect(&m_refresher, &RosterRefresher::MembersLoaded, this, &RosterWindow::RebuildTeamCombo);
     m_presence.SetGroupCount([this] { return ui->cmbCurrentCompany->count(); });
-    // Chat windows come with the chat component; they are top-level "ChatDialog" windows.
-    m_presence.SetChatCount([] {
-        int chats = 0;
-        const QWidgetList widgets = QApplication::topLevelWidgets();
-        for (QWidget *w : widgets) {
-            if (w->objectName() == QLatin1String("ChatDialog"))
-                ++chats;
-        }
-        return chats;
-    });
+    m_presence.SetChatCount([this] { return m_chat.OpenChatWindowCount(); });
 }
 
 void RosterWindow::SetDesktopState(std::unique_ptr<DesktopState> state)
@@ -215,6 +243,7 @@ void RosterWindow::SetDesktopCapture(std::unique_ptr<DesktopCapture> capture)
     QThreadPool::globalInstance()->waitForDone();
     m_desktopCapture = std::move(capture);
     m_capture.SetDesktopCapture(m_desktopCapture.get());
+    m_snap.SetCapture(m_desktopCapture.get());
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -234,6 +263,7 @@ void RosterWindow::SignOut()
     m_refresher.Stop();
     // A sign-out while tracking runs the full stop first (stop notice, hooks removed).
     m_session.SignOut();
+    m_chat.OnSignOut();
     m_capture.ScreenshotTimer().stop();
     ui->cmbCurrentCompany->clear();
     ui->lstRoster->clear();
@@ -273,13 +303,7 @@ void RosterWindow::HideSignedInPanels()
 
 void RosterWindow::ExitApp()
 {
-    if (exitConfirmShown) {
-        exitConfirmShown = false;
-        m_actionLog.Write(100);
-        QCoreApplication::quit();
-        return;
-    }
-    if (SettingsProvider::Instance()->GetSettings().confirmAtExit) {
+    if (!exitConfirmShown && SettingsProvider::Instance()->GetSettings().confirmAtExit) {
         exitConfirmShown = true;
         m_actionLog.Write("Show exit confirm");
         m_misc.ExitDialog().setWindowModality(Qt::ApplicationModal);
@@ -287,7 +311,9 @@ void RosterWindow::ExitApp()
         m_actionLog.Write("Show exit confirm - ok");
         return;
     }
+    exitConfirmShown = false;
     m_actionLog.Write(100);
+    m_chat.OnExit();
     QCoreApplication::quit();
 }
 
@@ -319,14 +345,12 @@ void RosterWindow::InitConfig()
     ApplyStyleSheet(&m_popup, ":/design/mac.qss");
     m_actionLog.Write(107);
     const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
-    RosterAppearance appearance = RosterAppearance::FromSettings(settings);
-    // No chat button on the rows until chat exists.
-    appearance.member.chatPicture = QPixmap();
+    const RosterAppearance appearance = RosterAppearance::FromSettings(settings);
     m_listManager.SetAppearance(appearance);
     m_actionLog.SetSizeLimit(settings.totalLogSize);
     m_actionLog.Write(108);
-    // Global hot keys come with their own component: nothing is registered, so entry 109
-    // ("Hotkeys are enabled now") is not written.
+    if (m_misc.HotKeys().RegisterFromSettings(settings))
+        m_actionLog.Write(109);
     if (settings.startMinimized)
         showMinimized();
     ui->lblUserName->setFont(RosterAppearance::MakeFont(appearance.member.nameFont));
@@ -509,7 +533,7 @@ void RosterWindow::on_lblUserStatus_customContextMenuRequested(const QPoint &pos
 
 void RosterWindow::on_actionPreferences_triggered()
 {
-    // The preferences dialog comes with its own component; the entry stays disabled until then.
+    m_misc.PreferencesDialog().Open();
 }
 
 void RosterWindow::on_actionMemo_triggered()
@@ -562,42 +586,22 @@ void RosterWindow::StopDownloadUpdate()
 
 void RosterWindow::ShortcutActivated(int tagValue)
 {
-    if (!m_session.IsSignedIn())
-        return;
-    switch (tagValue) {
-    case 0:
-        m_misc.Tray().OnTrayDoubleClick(QSystemTrayIcon::DoubleClick);
-        break;
-    case 1:
-        on_actionPreferences_triggered();
-        break;
-    case 2:
-        on_actionMemo_triggered();
-        break;
-    case 3:
-        StopTrackingTime();
-        break;
-    case 4:
-        StartTrackingTime();
-        break;
-    case 5:
-        on_actionLast_snapshot_triggered();
-        break;
-    case 6:
-        on_actionSnap_the_whole_desktop_triggered();
-        break;
-    case 7:
-        on_actionSnap_1_display_triggered();
-        break;
-    case 8:
-        on_actionSnap_2_display_triggered();
-        break;
-    case 9:
-        on_actionSnap_3_display_triggered();
-        break;
-    default:
-        break;
-    }
+    using Action = void (RosterWindow::*)();
+    static const Action actions[] = { &RosterWindow::TrayDoubleClick,
+        &RosterWindow::on_actionPreferences_triggered, &RosterWindow::on_actionMemo_triggered,
+        &RosterWindow::StopTrackingTime, &RosterWindow::StartTrackingTime,
+        &RosterWindow::on_actionLast_snapshot_triggered,
+        &RosterWindow::on_actionSnap_the_whole_desktop_triggered,
+        &RosterWindow::on_actionSnap_1_display_triggered,
+        &RosterWindow::on_actionSnap_2_display_triggered,
+        &RosterWindow::on_actionSnap_3_display_triggered };
+    if (m_session.IsSignedIn() && tagValue >= 0 && tagValue < int(std::size(actions)))
+        (this->*actions[tagValue])();
+}
+
+void RosterWindow::TrayDoubleClick()
+{
+    m_misc.Tray().OnTrayDoubleClick(QSystemTrayIcon::DoubleClick);
 }
 
 // ---------------------------------------------------------------- signed-in state
@@ -631,8 +635,9 @@ void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo use
     ChangeStatus(RosterManager::STATUS_ONLINE);
     RedrawRoster();
 
-    m_actionLog.Write("Start connect to jabber server");
-    // The chat client comes with its own component.
+    m_chat.OnSignedIn(userInfo);
+    m_snap.SetUserName(userName);
+    m_snap.SetApi(&m_rosterApi);
 
     ui->lstRoster->setFocus();
     ui->menuScreensnap->setEnabled(false);
@@ -645,11 +650,7 @@ void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo use
     m_session.StartStopReminderCheck();
     ShowSignedInPanels(userInfo);
 
-    const QDate checked = SettingsProvider::Instance()->GetSettings().updateDate;
-    if (!checked.isValid() || checked.daysTo(QDate::currentDate()) > 7) {
-        m_actionLog.Write("Start cheking of updates");
-        m_sideApi.GetUpdate();
-    }
+    m_updateChecker.CheckOnSignIn();
     PlaceAtSignIn();
 }
 
@@ -686,22 +687,6 @@ void RosterWindow::PlaceAtSignIn()
     }
 }
 
-bool RosterWindow::IsNeedUpdate(const QString &current, const QString &offered)
-{
-    if (!offered.contains('.'))
-        return false;
-    auto parse = [](const QString &version, int *major, int *minor) {
-        const int dot = version.indexOf('.');
-        *major = version.left(dot).toInt();
-        *minor = dot < 0 ? 0 : version.mid(dot + 1).toInt();
-    };
-    int offeredMajor, offeredMinor, currentMajor, currentMinor;
-    parse(offered, &offeredMajor, &offeredMinor);
-    parse(current, &currentMajor, &currentMinor);
-    return currentMajor < offeredMajor
-        || (currentMajor == offeredMajor && currentMinor < offeredMinor);
-}
-
 void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
 {
     if (m_refresher.HandleAnswer(currentState))
@@ -719,9 +704,6 @@ void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
         break;
     case RestAPI::ScreensnapUpload:
         ShowShortUrl(arg.toString());
-        break;
-    case RestAPI::GetUpdateState:
-        ShowUpdateAnswer();
         break;
     case RestAPI::UserAvatarState: {
         m_actionLog.Write("User's avatar was recieved");
@@ -775,20 +757,6 @@ void RosterWindow::ShowShortUrl(const QString &url)
         [this](const QString &step) { m_actionLog.Write(step); },
         { "Close current popup", "Show new popup" });
     m_actionLog.Write("Popup was showed");
-}
-
-void RosterWindow::ShowUpdateAnswer()
-{
-    m_actionLog.Write("Update info was recieved");
-    const RestAPI::UpdateInfo info = m_sideApi.GetUpdateInfo();
-    m_actionLog.Write("Start checking application version");
-    m_actionLog.Write("Check updates");
-    const bool need = IsNeedUpdate(QCoreApplication::applicationVersion(), info.version);
-    m_actionLog.Write(need
-            ? "Is need update"
-            : (info.version.contains('.') ? "Is need update - false" : "Is need update  - false"));
-    SettingsProvider::Instance()->SetUpdateDate(QDate::currentDate());
-    // The update dialog comes with its own component.
 }
 
 void RosterWindow::ShowTeamWorkTools()
@@ -872,8 +840,11 @@ void RosterWindow::OnItemMenuRequest(
         m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl
             + QString("/Sites/1/Main/Work_Diary.php?ID=%1&Room_ID=%2").arg(contactID).arg(groupID));
         break;
+    case RosterDelegate::BUTTON_CHAT:
+        if (const auto member = MemberAt(groupID, contactID))
+            StartConversation(*member);
+        break;
     default:
-        // BUTTON_CHAT opens a conversation once chat exists; BUTTON_GROUP does nothing.
         break;
     }
 }
@@ -1058,8 +1029,13 @@ void RosterWindow::on_actionLast_snapshot_triggered()
     dialog.showNormal();
 }
 
-// Screen snaps (the editor comes with its own component; the entries stay disabled until then).
-void RosterWindow::on_actionSnap_the_whole_desktop_triggered() { }
-void RosterWindow::on_actionSnap_1_display_triggered() { }
-void RosterWindow::on_actionSnap_2_display_triggered() { }
-void RosterWindow::on_actionSnap_3_display_triggered() { }
+void RosterWindow::Snap(int display)
+{
+    if (!m_session.IsSignedIn())
+        return;
+    m_snap.SetTeam(m_misc.TeamId(), m_misc.TeamName());
+    if (display == 0)
+        m_snap.SnapWholeDesktop();
+    else
+        m_snap.SnapDisplay(display);
+}

@@ -3,6 +3,7 @@
 #include "actionlog.h"
 #include "apilogwriter.h"
 #include "capturecontroller.h"
+#include "chatcontroller.h"
 #include "listwidgetmanager.h"
 #include "miscfunctions.h"
 #include "networkchecker.h"
@@ -13,7 +14,10 @@
 #include "rosterdelegate.h"
 #include "rostermanager.h"
 #include "rosterrefresher.h"
+#include "snapcontroller.h"
 #include "trackingsession.h"
+#include "universedevicechecker.h"
+#include "updatechecker.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -63,6 +67,10 @@ public:
     CaptureController &Capture() { return m_capture; }
     PresenceMonitor &Presence() { return m_presence; }
     RosterRefresher &Refresher() { return m_refresher; }
+    ChatController &Chat() { return m_chat; }
+    SnapController &SnapSession() { return m_snap; }
+    UpdateChecker &Updates() { return m_updateChecker; }
+    UniverseDeviceChecker &KeyboardWarning() { return m_keyboardWarning; }
     QTimer &ScreenshotTimer() { return m_capture.ScreenshotTimer(); }
     QTimer &StopReminderTimer() { return m_session.StopReminderTimer(); }
     QTime WorkingTime() const { return m_session.WorkingTime(); }
@@ -96,13 +104,13 @@ public slots:
     void on_lstRoster_clicked(const QModelIndex &index) { m_listManager.RowClicked(index); }
     void StartOrStopLogging();
     void StateChecker() { m_presence.Check(); }
-    void on_actionSnap_3_display_triggered();
-    void on_actionSnap_2_display_triggered();
-    void on_actionSnap_1_display_triggered();
+    void on_actionSnap_3_display_triggered() { Snap(3); }
+    void on_actionSnap_2_display_triggered() { Snap(2); }
+    void on_actionSnap_1_display_triggered() { Snap(1); }
     void StartTrackingTime();
     void StopTrackingTime() { m_session.Stop(); }
     void on_actionLast_snapshot_triggered();
-    void on_actionSnap_the_whole_desktop_triggered();
+    void on_actionSnap_the_whole_desktop_triggered() { Snap(0); }
     void on_actionBusy_triggered();
     void on_actionShow_offline_users_triggered(bool checked);
     void on_actionAvailable_triggered();
@@ -140,9 +148,18 @@ public slots:
     void StartDownloadUpdate();
     void StopDownloadUpdate();
     void OnWorkingTimeTimerTimeout() { m_session.OnWorkingTimeTimerTimeout(); }
-
-    // The version check of the update answer: is `offered` newer than `current`?
-    static bool IsNeedUpdate(const QString &current, const QString &offered);
+    void StartConversation(QString textMessage) { m_chat.StartConversation(textMessage); }
+    void StartConversation() { m_chat.StartConversation(); }
+    void StartConversation(RosterManager::ROSTER_ITEM item, QString textMessage)
+    {
+        m_chat.StartConversation(item, textMessage);
+    }
+    void StartConversation(RosterManager::ROSTER_ITEM item) { m_chat.StartConversation(item); }
+    void OnChatMessageRecived(QString from, QString messageText)
+    {
+        m_chat.OnChatMessageRecived(from, messageText);
+    }
+    void OnChatConnectionStateChange(bool state) { m_chat.OnChatConnectionStateChange(state); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -154,6 +171,11 @@ private:
     void ConnectTray();
     void ConnectDialogs();
     void ConnectSession();
+    void ConnectComponents();
+    std::optional<RosterManager::ROSTER_ITEM> MemberAt(int roomId, int memberId) const;
+    void TrayDoubleClick();
+    // 0 = the whole desktop, else the display's number.
+    void Snap(int display);
     void HeaderLayout();
     void PaintAbout();
     void OpenWebPage(const QString &path, const QString &logText);
@@ -173,7 +195,6 @@ private:
     void EnableLastSnapshot(bool enable);
     void EnableTracking(bool enable);
     void ShowShortUrl(const QString &url);
-    void ShowUpdateAnswer();
     void ShowTeamWorkTools();
 
     std::unique_ptr<Ui::RosterWindow> ui;
@@ -204,4 +225,8 @@ private:
     CaptureController m_capture;
     PresenceMonitor m_presence;
     RosterRefresher m_refresher;
+    UpdateChecker m_updateChecker { m_sideApi, m_rosterApi, m_actionLog };
+    ChatController m_chat { m_roster, m_actionLog };
+    SnapController m_snap { nullptr };
+    UniverseDeviceChecker m_keyboardWarning;
 };

@@ -4,6 +4,7 @@
 #include "popupwindow.h"
 #include "screenplacement.h"
 #include "settingsprovider.h"
+#include "stylesheet.h"
 #include "ui_screensnapsavedialog.h"
 
 #include <QBuffer>
@@ -30,7 +31,7 @@ ScreenSnapSaveDialog::ScreenSnapSaveDialog(const QPixmap &picture, QWidget *pare
     setFixedSize(381, 440);
     connect(m_passwordDialog.get(), &PasswordSet::SetPasswordSignal, this,
         &ScreenSnapSaveDialog::OnSetPassword);
-    SettingsProvider::ApplyStyleSheet(m_popup.get(), QStringLiteral(":/design/mac.qss"));
+    ApplyStyleSheet(m_popup.get(), QStringLiteral(":/design/mac.qss"));
 }
 
 ScreenSnapSaveDialog::~ScreenSnapSaveDialog() = default;

@@ -21,6 +21,11 @@ SnapController::~SnapController()
     delete m_surface.data();
 }
 
+ScreenSnapWidget *SnapController::Surface() const
+{
+    return m_surface;
+}
+
 void SnapController::SetTeam(int teamId, const QString &teamName)
 {
     m_teamId = teamId;

@@ -38,7 +38,7 @@ public:
     void SetApi(RestAPI *api);
     // The minute samples whose sums go with an upload (the capture's copy list).
     void SetSamples(const QList<CAPTURE_SAMPLE> *samples) { m_samples = samples; }
-    ScreenSnapWidget *Surface() const { return m_surface; }
+    ScreenSnapWidget *Surface() const;
 
 signals:
     // A line for the action log.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktopopener.h"
 #include "restapi.h"
 
 #include <QDate>
@@ -10,7 +11,6 @@
 #include <memory>
 
 class ActionLog;
-class DesktopOpener;
 class updateDialog;
 
 // The main window's side of updates: asks the service at most once a week after sign-in,

@@ -155,25 +155,6 @@ private slots:
         QVERIFY(login->isEnabled());
     }
 
-    void versionCheck_data()
-    {
-        QTest::addColumn<QString>("offered");
-        QTest::addColumn<bool>("need");
-        QTest::newRow("newer minor") << "1.1" << true;
-        QTest::newRow("same") << "1.0" << false;
-        QTest::newRow("older") << "0.9" << false;
-        QTest::newRow("no point") << "1" << false;
-        QTest::newRow("second point") << "1.0.5" << false;
-        QTest::newRow("newer major") << "2.0" << true;
-        QTest::newRow("empty") << "" << false;
-    }
-    void versionCheck()
-    {
-        QFETCH(QString, offered);
-        QFETCH(bool, need);
-        QCOMPARE(RosterWindow::IsNeedUpdate("1.0", offered), need);
-    }
-
     void statusAtStart_data()
     {
         QTest::addColumn<int>("before");

@@ -6,10 +6,11 @@
 class FakeInputActivity : public InputActivity
 {
 public:
-    void Start() override
+    bool Start() override
     {
         m_counting = true;
         Reset();
+        return m_canCount;
     }
     void Stop() override { m_counting = false; }
     int MouseEvents() override { return m_mouse; }
@@ -17,6 +18,7 @@ public:
     void Reset() override { m_mouse = m_keyboard = 0; }
 
     bool IsCounting() const { return m_counting; }
+    void SetCanCount(bool canCount) { m_canCount = canCount; }
     void Add(int mouse, int keyboard)
     {
         m_mouse += mouse;
@@ -25,6 +27,7 @@ public:
 
 private:
     bool m_counting = false;
+    bool m_canCount = true;
     int m_mouse = 0;
     int m_keyboard = 0;
 };

@@ -2,9 +2,9 @@
 
 #include "kestrelhook.h"
 
-void HookInputActivity::Start()
+bool HookInputActivity::Start()
 {
-    Hook_SetHooks();
+    return Hook_SetHooks() != 0;
 }
 
 void HookInputActivity::Stop()

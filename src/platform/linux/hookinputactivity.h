@@ -6,7 +6,7 @@
 class HookInputActivity : public InputActivity
 {
 public:
-    void Start() override;
+    bool Start() override;
     void Stop() override;
     int MouseEvents() override;
     int KeyboardEvents() override;
