@@ -120,11 +120,14 @@ bool OfflineStorage::AppendRecord(QFile &file, const SCREENSHOT_INFO &record)
         && FileSync::ToDisk(file);
     if (!ok) {
         qCWarning(lcStorage) << "cannot write to the store" << m_path << file.errorString();
-        // Nothing partial stays: a store that held nothing goes, any other is cut back.
+        // Nothing partial stays: a store that held nothing goes, any other is cut back. Done by
+        // name, apart from the handle that saw the write fail.
+        const QString path = file.fileName();
+        file.close();
         if (count == 0)
-            file.remove();
+            QFile::remove(path);
         else
-            file.resize(end);
+            QFile::resize(path, end);
         return false;
     }
     return true;
@@ -310,8 +313,11 @@ bool OfflineStorage::RemoveRecord(int index)
             empty = ok = true;
             return;
         }
-        // The new file replaces the old one only once it is completely on disk.
-        ok = out.open(QIODevice::WriteOnly) && out.setPermissions(PrivateFile)
+        // The new file replaces the old one only once it is completely on disk. Unbuffered, so
+        // that a write the disk has no room for fails the commit instead of leaving the store
+        // replaced by a cut copy.
+        ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+            && out.setPermissions(PrivateFile)
             && out.write(StoreFormat::HeaderBytes(left)) == StoreFormat::DataStart;
         for (int i = 0; ok && i < scan.records.size(); ++i) {
             if (i == index)
