@@ -11,6 +11,7 @@ PACKAGES=(
     dbus python3-dbusmock
     prosody
     qt5-image-formats-plugins fonts-dejavu-core fonts-noto-core librsvg2-bin
+    clang libclang-rt-14-dev
 )
 
 missing=()
