@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -59,6 +60,7 @@ class TestFaultMatrix : public QObject
     int m_colour = 0;
     QList<int> m_taken; // colours of the captures taken
     int m_saved = 0; // captures answered or stored
+    QTimer m_boxCloser; // a message box of the client must not hold the test up
 
     RosterWindow &w() { return *m_window; }
 
@@ -154,6 +156,13 @@ class TestFaultMatrix : public QObject
 private slots:
     void initTestCase()
     {
+        connect(&m_boxCloser, &QTimer::timeout, this, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                qWarning() << "message box closed:" << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_boxCloser.start(100);
         KW_REQUIRE_DISPLAY();
         m_display = XOpenDisplay(nullptr);
         QVERIFY(m_display);
