@@ -13,6 +13,7 @@ PACKAGES=(
     qt5-image-formats-plugins fonts-dejavu-core fonts-noto-core librsvg2-bin
     openssl qttranslations5-l10n
     dpkg-dev lintian desktop-file-utils appstream
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -25,5 +25,7 @@ for _ in $(seq 1 50); do
 done
 export DISPLAY=":$display"
 
-cd "$BUILD_DIR"
-ctest --output-on-failure -j2 "$@"
+(cd "$BUILD_DIR" && ctest --output-on-failure -j2 "$@")
+
+# A short fuzzing run of each target when clang is there (scripts/fuzz.sh for long runs).
+scripts/fuzz.sh 8

@@ -21,6 +21,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcApi, "kw.api")
 
 namespace {
@@ -29,6 +31,7 @@ namespace {
 const QNetworkRequest::Attribute StateAttribute = QNetworkRequest::User;
 const QNetworkRequest::Attribute TicketAttribute
     = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+const char TooLargeProperty[] = "kwAnswerTooLarge";
 
 const char AcceptValue[] = "Mozilla/5.0 (Windows NT 5.1; rv:5.0) Gecko/20100101 Firefox/5.0";
 const char CookieValue[] = "\tkw_visit=1; kw_client=teamroom";
@@ -342,7 +345,7 @@ void RestAPI::PostForm(ApiState state, const QUrl &url, const QString &query)
     QNetworkRequest request = MakeRequest(state, url);
     request.setHeader(
         QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    m_manager->post(request, body);
+    LimitAnswer(m_manager->post(request, body));
     Log(QString("Post query: %1?%2").arg(url.toString(), query));
 }
 
@@ -351,7 +354,7 @@ void RestAPI::Get(ApiState state, const QString &url, const QString &params)
     if (!CheckOnline())
         return;
     const QString full = params.isEmpty() ? url : url + '?' + params;
-    m_manager->get(MakeRequest(state, QUrl(full, QUrl::TolerantMode)));
+    LimitAnswer(m_manager->get(MakeRequest(state, QUrl(full, QUrl::TolerantMode))));
     Log(QString("Get query url: %1").arg(url));
     Log(QString("Param:%1").arg(params));
 }
@@ -370,8 +373,25 @@ void RestAPI::PostMultipart(
         else
             request.setRawHeader(header.first, header.second);
     }
-    m_manager->post(request, body);
+    LimitAnswer(m_manager->post(request, body));
     Log(QString("Post query: %1?%2").arg(url.toString(), BodyText(body)));
+}
+
+void RestAPI::LimitAnswer(QNetworkReply *reply)
+{
+    connect(reply, &QNetworkReply::downloadProgress, this,
+        [this, reply](qint64 received, qint64 total) {
+            if (std::max(received, total) <= MaxAnswerBytes
+                || reply->property(TooLargeProperty).toBool())
+                return;
+            reply->setProperty(TooLargeProperty, true);
+            const QString line = QString("Answer from %1 refused: longer than %2 bytes")
+                                     .arg(reply->url().toString(QUrl::RemoveQuery))
+                                     .arg(MaxAnswerBytes);
+            qCWarning(lcApi).noquote() << line;
+            Log(line);
+            reply->abort();
+        });
 }
 
 // ---- requests --------------------------------------------------------------------------------
@@ -392,6 +412,7 @@ void RestAPI::Login()
 {
     ResetUser();
     m_loggedIn = false;
+    m_certificateProblem.clear();
     const Endpoint &e = m_endpoints[RowLogin];
     PostForm(LoginState, e.url, FillTemplate(e.params, { m_login, m_passwordHash }));
 }
@@ -618,6 +639,31 @@ void RestAPI::OnSslErrors(QNetworkReply *reply, QList<QSslError> errorList)
         qCWarning(lcApi).noquote() << line;
         Log(line);
     }
+    if (!errorList.isEmpty())
+        m_certificateProblem = CertificateProblem(errorList.first().error(), reply->url().host());
+}
+
+QString RestAPI::CertificateProblem(QSslError::SslError error, const QString &host)
+{
+    switch (error) {
+    case QSslError::CertificateExpired:
+        return tr("The certificate of %1 has expired").arg(host);
+    case QSslError::CertificateNotYetValid:
+        return tr("The certificate of %1 is not valid yet").arg(host);
+    case QSslError::CertificateRevoked:
+        return tr("The certificate of %1 has been revoked").arg(host);
+    case QSslError::HostNameMismatch:
+        return tr("The certificate presented is not for %1").arg(host);
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+        return tr("The certificate of %1 is not trusted").arg(host);
+    default:
+        return tr("The certificate of %1 is not valid").arg(host);
+    }
 }
 
 void RestAPI::OnRequestFinished(QNetworkReply *reply)
@@ -635,12 +681,14 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
     Log(QString("API url: %1").arg(url));
 
     Log("Data recieved try to read to byte array");
-    const QByteArray body = reply->readAll();
+    // A refused answer is not read at all.
+    const QByteArray body
+        = reply->property(TooLargeProperty).toBool() ? QByteArray() : reply->readAll();
     Log("Readed to byte array");
     Log("Try to read to string");
     const QString text = BodyText(body);
     Log("Readed to string");
-    Log("API answer dump:\n" + text);
+    Log("API answer dump:\n" + ApiLogWriter::Excerpt(text));
 
     if (reply->error() != QNetworkReply::NoError) {
         HandleErrorReply(ApiState(state), reply, text);
@@ -840,7 +888,7 @@ void RestAPI::HandleTeams(const XmlAnswerReader &reader, const QString &text)
     if (!message.isEmpty()) {
         Log("CurrentState: GetTeamsState, error to XML parse. maybe no team members. "
             "replyBuffer: "
-            + text);
+            + ApiLogWriter::Excerpt(text));
         emit ApiDataError(GetTeamsState, message);
         Log("CurrentState: GetTeamsState ErrorSignal emited");
         return;

@@ -92,6 +92,9 @@ public:
         bool downloaded = false;
     };
 
+    // Answers longer than this are refused: the request fails as if the network had failed.
+    static constexpr qint64 MaxAnswerBytes = 8 * 1024 * 1024;
+
     // Answers whether the network is up; replaces the built-in test for every instance (tests).
     using OnlineTest = std::function<bool()>;
 
@@ -165,6 +168,11 @@ public:
     static QList<QPair<QByteArray, QByteArray>> MultipartHeaders(
         const QUrl &url, const QByteArray &boundary, int bodySize);
 
+    // What is wrong with the certificate of host, as one sentence for the user.
+    static QString CertificateProblem(QSslError::SslError error, const QString &host);
+    // The certificate problem of the last request refused for one; empty when there was none.
+    QString LastCertificateProblem() const { return m_certificateProblem; }
+
     static void SetOnlineTest(OnlineTest test);
     // How long a transfer may make no progress before it fails, for every instance (tests).
     static void SetRequestStall(int ms);
@@ -213,6 +221,8 @@ private:
     void PostMultipart(ApiState state, const QUrl &url, const QByteArray &boundary,
         const QByteArray &body, int ticket = 0);
     void SendWorkState(QTime time, int teamRoomId, const QString &action);
+    // Aborts the reply as soon as its answer is known to exceed MaxAnswerBytes.
+    void LimitAnswer(QNetworkReply *reply);
     void Log(const QString &text);
 
     void HandleLogin(const XmlAnswerReader &reader);
@@ -246,6 +256,7 @@ private:
     int m_currentTeamId = 0;
     QNetworkProxy m_proxy;
     QPointer<QNetworkReply> m_updateReply;
+    QString m_certificateProblem;
 
     AboutInfo m_about;
     UpdateInfo m_update;

@@ -6,6 +6,34 @@ namespace {
 
 const QString ResponseElement = QStringLiteral("response");
 
+// A stream reader that treats nesting beyond MaxDepth as an XML error, so that no answer can
+// make a reading pass cost more than a fixed amount per element.
+class BoundedReader : public QXmlStreamReader
+{
+public:
+    explicit BoundedReader(const QString &text)
+        : QXmlStreamReader(text)
+    { }
+
+    TokenType next()
+    {
+        const TokenType token = readNext();
+        if (token == StartElement && ++m_depth > XmlAnswerReader::MaxDepth) {
+            raiseError(QStringLiteral("elements nested deeper than %1 levels")
+                           .arg(XmlAnswerReader::MaxDepth));
+            return Invalid;
+        }
+        if (token == EndElement)
+            --m_depth;
+        return token;
+    }
+
+    int depth() const { return m_depth; }
+
+private:
+    int m_depth = 0;
+};
+
 } // namespace
 
 XmlAnswerReader::XmlAnswerReader(const QString &text)
@@ -22,10 +50,10 @@ void XmlAnswerReader::SetText(const QString &text)
 
 int XmlAnswerReader::count(const QString &name) const
 {
-    QXmlStreamReader xml(m_text);
+    BoundedReader xml(m_text);
     int n = 0;
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == name)
+        if (xml.next() == QXmlStreamReader::StartElement && xml.name() == name)
             ++n;
     }
     return n;
@@ -34,9 +62,9 @@ int XmlAnswerReader::count(const QString &name) const
 bool XmlAnswerReader::HasError() const
 {
     if (m_hasError < 0) {
-        QXmlStreamReader xml(m_text);
+        BoundedReader xml(m_text);
         while (!xml.atEnd())
-            xml.readNext();
+            xml.next();
         m_hasError = xml.hasError() ? 1 : 0;
     }
     return m_hasError == 1;
@@ -47,12 +75,12 @@ QVariant XmlAnswerReader::value(const QString &name) const
     const QVariant missing(-1);
     if (HasError())
         return missing;
-    QXmlStreamReader xml(m_text);
+    BoundedReader xml(m_text);
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != name)
+        if (xml.next() != QXmlStreamReader::StartElement || xml.name() != name)
             continue;
         while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::Characters)
+            if (xml.next() == QXmlStreamReader::Characters)
                 return xml.text().toString();
         }
         return missing;
@@ -71,7 +99,8 @@ QVariant XmlAnswerReader::item(const QString &itemName, const QString &fieldName
 
 // One pass over the text collects the fields of every element called itemName. An item holds
 // all its descendants, nested items included, each keyed by element name with the text of the
-// token that follows its start (empty when that token is not character data).
+// token that follows its start (empty when that token is not character data). The depth bound
+// keeps the open items, and so the work per element, small.
 const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &itemName) const
 {
     auto cached = m_items.constFind(itemName);
@@ -87,11 +116,11 @@ const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &it
     QVector<Open> open; // items whose end has not been read yet
     QVector<int> waiting; // items waiting for the text of pendingKey
     QString pendingKey;
-    int depth = 0;
 
-    QXmlStreamReader xml(m_text);
+    BoundedReader xml(m_text);
     while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
+        const QXmlStreamReader::TokenType token = xml.next();
+        const int depth = xml.depth();
         if (!waiting.isEmpty()) {
             const QString text
                 = token == QXmlStreamReader::Characters ? xml.text().toString() : QString();
@@ -100,7 +129,6 @@ const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &it
             waiting.clear();
         }
         if (token == QXmlStreamReader::StartElement) {
-            ++depth;
             const QString name = xml.name().toString();
             if (!open.isEmpty() && !name.isEmpty()) {
                 pendingKey = name;
@@ -112,9 +140,8 @@ const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &it
                 open.append({ int(items.size() - 1), depth });
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (!open.isEmpty() && open.last().depth == depth)
+            if (!open.isEmpty() && open.last().depth == depth + 1)
                 open.removeLast();
-            --depth;
         }
     }
     if (!waiting.isEmpty()) {

@@ -10,6 +10,9 @@
 class XmlAnswerReader
 {
 public:
+    // Elements nested deeper than this make the text an XML error at that point.
+    static constexpr int MaxDepth = 32;
+
     XmlAnswerReader() = default;
     explicit XmlAnswerReader(const QString &text);
 

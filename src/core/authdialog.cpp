@@ -91,8 +91,12 @@ void AuthDialog::ApiDataError(RestAPI::ApiState state, QVariant arg)
     }
     if (state == RestAPI::LoginState) {
         QString text = arg.toString();
-        if (text.size() < 4)
+        if (text.size() < 4) {
             text = tr("Some errors on login\r\nPlease check your network");
+            // The cause of a refused certificate on a line of its own.
+            if (!m_api.LastCertificateProblem().isEmpty())
+                text += "\r\n" + m_api.LastCertificateProblem();
+        }
         EnableInput(true);
         ui->txtLoginPassword->clear();
         ui->txtLoginPassword->setFocus();

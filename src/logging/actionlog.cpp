@@ -1,5 +1,7 @@
 #include "actionlog.h"
 
+#include "settingsprovider.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -27,7 +29,7 @@ void ActionLog::SetPath(const QString &path)
         cut = path.lastIndexOf('\\');
     if (cut < 0)
         return;
-    QDir().mkpath(path.left(cut));
+    SettingsProvider::MakePrivateFolder(path.left(cut));
     m_path = path;
 }
 
@@ -134,6 +136,7 @@ void ActionLog::Write(int code, const QString &value)
         if (!file.open(QIODevice::Append))
             return;
     }
+    SettingsProvider::MakePrivateFile(m_path);
     file.write(line.toLatin1());
     file.write("\r\n");
     file.close();

@@ -49,13 +49,25 @@ QString ApiLogWriter::Mask(const QString &text)
     return out;
 }
 
+QString ApiLogWriter::Excerpt(const QString &text)
+{
+    if (text.size() <= ExcerptSize)
+        return text;
+    // Masked before the cut, so that a secret across the cut is not left half shown.
+    return Mask(text.left(ExcerptSize + 512)).left(ExcerptSize)
+        + QString("\r\n... (%1 characters in all, the first %2 shown)")
+              .arg(text.size())
+              .arg(ExcerptSize);
+}
+
 void ApiLogWriter::Write(const QString &text)
 {
     const QString path = FilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    SettingsProvider::MakePrivateFolder(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::Append))
         return;
+    SettingsProvider::MakePrivateFile(path);
     file.write(Entry(QTime::currentTime(), Mask(text)).toLatin1());
     file.close();
 }

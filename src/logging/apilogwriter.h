@@ -14,5 +14,9 @@ public:
     static QString Entry(const QTime &time, const QString &text);
     // The text with every secret value replaced by "***".
     static QString Mask(const QString &text);
+    // How much of an answer goes into the log.
+    static constexpr int ExcerptSize = 4096;
+    // The text when it is short; else its first ExcerptSize characters, masked, and its length.
+    static QString Excerpt(const QString &text);
     static QString FilePath();
 };

@@ -14,6 +14,10 @@
 
 namespace {
 
+const QFileDevice::Permissions OwnerOnlyFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 using SETTINGS = SettingsProvider::SETTINGS;
 
 enum class Kind { Int, Bool, String, Color };
@@ -233,9 +237,43 @@ SettingsProvider *SettingsProvider::Instance()
 
 QSettings &SettingsProvider::Store()
 {
-    if (!m_settings)
+    if (!m_settings) {
         m_settings = std::make_unique<QSettings>();
+        // The file holds the stored credentials. Rewrites keep the mode of the file they
+        // replace, so a private file, made now when it is missing, stays private.
+        const QString path = m_settings->fileName();
+        if (!QFileInfo::exists(path) && MakePrivateFolder(QFileInfo(path).absolutePath())) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.close();
+        }
+        MakePrivateFile(path);
+    }
     return *m_settings;
+}
+
+bool SettingsProvider::MakePrivateFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    // Created from the top down, so that no new folder is ever open to others.
+    QStringList missing;
+    for (QString dir = QDir::cleanPath(folder); !dir.isEmpty() && !QFileInfo::exists(dir);) {
+        missing.prepend(dir);
+        const int up = dir.lastIndexOf(QLatin1Char('/'));
+        dir = up > 0 ? dir.left(up) : QString();
+    }
+    for (const QString &dir : qAsConst(missing)) {
+        if (!QDir().mkdir(dir) && !QFileInfo(dir).isDir())
+            return false;
+        QFile::setPermissions(dir, OwnerOnlyFolder);
+    }
+    return QFileInfo(folder).isDir() && QFile::setPermissions(folder, OwnerOnlyFolder);
+}
+
+bool SettingsProvider::MakePrivateFile(const QString &path)
+{
+    return QFile::setPermissions(path, OwnerOnlyFile);
 }
 
 void SettingsProvider::Reload()
@@ -403,10 +441,6 @@ QString SettingsProvider::KeyFolder()
 
 namespace {
 
-const QFileDevice::Permissions OwnerOnlyFolder
-    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-const QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 bool WritePrivateFile(
     const QString &path, const QByteArray &data, QFileDevice::Permissions permissions)
 {
@@ -424,10 +458,8 @@ bool EnsureKeyPair(const QString &publicPath, const QString &privatePath)
 {
     if (QFile::exists(publicPath) && QFile::exists(privatePath))
         return true;
-    const QString folder = QFileInfo(publicPath).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!SettingsProvider::MakePrivateFolder(QFileInfo(publicPath).absolutePath()))
         return false;
-    QFile::setPermissions(folder, OwnerOnlyFolder);
     QByteArray publicPem, privatePem;
     if (!RsaCrypt::GenerateKeyPair(512, &publicPem, &privatePem))
         return false;

@@ -138,6 +138,12 @@ public:
     QStringList GetCredentials();
     static QString KeyFolder();
 
+    // Makes folder with its missing parents, each created readable by this user only, and
+    // makes folder itself private; false when it cannot be made.
+    static bool MakePrivateFolder(const QString &folder);
+    // Makes an existing file readable and writable by this user only.
+    static bool MakePrivateFile(const QString &path);
+
     static QString ReadTextFile(const QString &path);
 
     // The settings keys of the eleven hot keys, in HOTKEY order.

@@ -1,6 +1,7 @@
 #include "offlinestorage.h"
 
 #include "filesync.h"
+#include "settingsprovider.h"
 #include "storeformat.h"
 
 #include <QDateTime>
@@ -12,14 +13,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-
 Q_LOGGING_CATEGORY(lcStorage, "kw.storage")
 
 namespace {
 
 constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions PrivateFolder
-    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // Calls fn with the whole content of an open file, mapped when the system allows it.
 template <typename Fn> void WithContent(QFile &file, Fn fn)
@@ -64,29 +62,17 @@ void OfflineStorage::SetStorageFile(QString path)
     int cut = path.lastIndexOf(QLatin1Char('/'));
     if (cut < 0)
         cut = path.lastIndexOf(QLatin1Char('\\'));
-    if (cut > 0) {
-        // Create the missing folders from the top down, each readable by this user only.
-        QStringList missing;
-        for (QString dir = path.left(cut); !dir.isEmpty() && !QFileInfo::exists(dir);) {
-            missing.prepend(dir);
-            const int up = dir.lastIndexOf(QLatin1Char('/'));
-            dir = up > 0 ? dir.left(up) : QString();
-        }
-        for (const QString &dir : qAsConst(missing)) {
-            if (!QDir().mkdir(dir) && !QFileInfo(dir).isDir()) {
-                qCWarning(lcStorage) << "cannot create the store folder" << dir;
-                break;
-            }
-            QFile::setPermissions(dir, PrivateFolder);
-        }
-    }
+    if (cut > 0 && !SettingsProvider::MakePrivateFolder(path.left(cut)))
+        qCWarning(lcStorage) << "cannot create the store folder" << path.left(cut);
     m_path = path;
 }
 
 bool OfflineStorage::AddItem(SCREENSHOT_INFO record)
 {
+    // Unbuffered: a write the disk has no room for fails at once and leaves nothing pending
+    // that a later close could still add to the file.
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadWrite)) {
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         qCWarning(lcStorage) << "cannot open the store" << m_path << file.errorString();
         return false;
     }
@@ -106,13 +92,16 @@ bool OfflineStorage::AppendRecord(QFile &file, const SCREENSHOT_INFO &record)
     StoreFormat::SCAN scan;
     WithContent(
         file, [&scan](const char *data, qint64 size) { scan = StoreFormat::Scan(data, size); });
-    if (scan.damaged())
+    if (scan.damaged() && !scan.interrupted())
         KeepDamagedCopy(
             QStringLiteral("store damaged after %1 record(s)").arg(scan.records.size()));
+    else if (scan.interrupted())
+        qCInfo(lcStorage) << "dropping" << scan.size - scan.validEnd
+                          << "byte(s) of an interrupted write from the store";
 
     // Write after the last complete record; a cut or damaged tail is dropped.
     qint64 end = scan.validEnd;
-    const int count = scan.records.size();
+    const int count = scan.total();
     bool ok = true;
     if (!scan.headerValid) {
         ok = file.resize(0) && file.write(StoreFormat::HeaderBytes(0)) == StoreFormat::DataStart;
@@ -131,8 +120,14 @@ bool OfflineStorage::AppendRecord(QFile &file, const SCREENSHOT_INFO &record)
         && FileSync::ToDisk(file);
     if (!ok) {
         qCWarning(lcStorage) << "cannot write to the store" << m_path << file.errorString();
-        if (scan.headerValid)
-            file.resize(end);
+        // Nothing partial stays: a store that held nothing goes, any other is cut back. Done by
+        // name, apart from the handle that saw the write fail.
+        const QString path = file.fileName();
+        file.close();
+        if (count == 0)
+            QFile::remove(path);
+        else
+            QFile::resize(path, end);
         return false;
     }
     return true;
@@ -209,7 +204,7 @@ void OfflineStorage::Upload()
     if (file.open(QIODevice::ReadOnly)) {
         WithContent(file, [&](const char *data, qint64 size) {
             const StoreFormat::SCAN scan = StoreFormat::Scan(data, size);
-            damaged = scan.damaged();
+            damaged = scan.damaged() && !scan.interrupted();
             total = scan.records.size();
             for (int i = 0; i < total && index < 0; ++i) {
                 if (!m_failed.contains(i)) {
@@ -310,7 +305,7 @@ bool OfflineStorage::RemoveRecord(int index)
         const StoreFormat::SCAN scan = StoreFormat::Scan(data, size);
         if (index >= scan.records.size())
             return;
-        if (scan.damaged())
+        if (scan.damaged() && !scan.interrupted())
             KeepDamagedCopy(
                 QStringLiteral("store damaged after %1 record(s)").arg(scan.records.size()));
         const int left = scan.records.size() - 1;
@@ -318,8 +313,11 @@ bool OfflineStorage::RemoveRecord(int index)
             empty = ok = true;
             return;
         }
-        // The new file replaces the old one only once it is completely on disk.
-        ok = out.open(QIODevice::WriteOnly) && out.setPermissions(PrivateFile)
+        // The new file replaces the old one only once it is completely on disk. Unbuffered, so
+        // that a write the disk has no room for fails the commit instead of leaving the store
+        // replaced by a cut copy.
+        ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+            && out.setPermissions(PrivateFile)
             && out.write(StoreFormat::HeaderBytes(left)) == StoreFormat::DataStart;
         for (int i = 0; ok && i < scan.records.size(); ++i) {
             if (i == index)
@@ -333,10 +331,30 @@ bool OfflineStorage::RemoveRecord(int index)
     file.close();
     if (empty)
         ok = QFile::remove(m_path);
+    if (!ok) {
+        qCWarning(lcStorage) << "cannot rewrite the store without an uploaded capture" << m_path
+                             << out.errorString() << "- marking it as uploaded in place";
+        ok = MarkSent(index);
+    }
     if (!ok)
-        qCWarning(lcStorage) << "cannot remove an uploaded capture from the store" << m_path
-                             << out.errorString();
+        qCWarning(lcStorage) << "cannot remove an uploaded capture from the store" << m_path;
     return ok;
+}
+
+bool OfflineStorage::MarkSent(int index)
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    qint64 offset = -1;
+    WithContent(file, [&](const char *data, qint64 size) {
+        const StoreFormat::SCAN scan = StoreFormat::Scan(data, size);
+        if (index < scan.records.size())
+            offset = scan.records.at(index).offset;
+    });
+    return offset >= 0 && file.seek(offset)
+        && file.write(StoreFormat::SentMark, StoreFormat::MarkSize) == StoreFormat::MarkSize
+        && file.flush() && FileSync::ToDisk(file);
 }
 
 void OfflineStorage::KeepDamagedCopy(const QString &reason)
@@ -347,8 +365,15 @@ void OfflineStorage::KeepDamagedCopy(const QString &reason)
         QFile::setPermissions(copy, PrivateFile);
         qCWarning(lcStorage) << reason << "- a copy is kept in" << copy;
     } else {
+        QFile::remove(copy);
         qCWarning(lcStorage) << reason << "- no copy could be kept in" << copy;
     }
+    // Only the newest copies are kept; their names sort by time.
+    const QFileInfo store(m_path);
+    const QStringList copies = store.dir().entryList(
+        { store.fileName() + QStringLiteral(".damaged-*") }, QDir::Files, QDir::Name);
+    for (int i = 0; i + MaxDamagedCopies < copies.size(); ++i)
+        store.dir().remove(copies.at(i));
 }
 
 void OfflineStorage::EndPass(bool remaining)
@@ -361,7 +386,6 @@ void OfflineStorage::EndPass(bool remaining)
     m_remaining = remaining;
     emit UploadFinished(remaining);
 }
-
 
 void OfflineStorage::MakePrivate(QFile &file)
 {

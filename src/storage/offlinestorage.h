@@ -26,6 +26,8 @@ public:
     };
 
     static constexpr int MaxItems = 12;
+    // Copies of a damaged store kept beside it, the newest ones.
+    static constexpr int MaxDamagedCopies = 3;
 
     explicit OfflineStorage(
         QObject *parent = nullptr, QString path = QStringLiteral("offlineStorage.bin"));
@@ -68,6 +70,8 @@ private:
     void ContinuePass();
     bool AppendRecord(QFile &file, const SCREENSHOT_INFO &record);
     bool RemoveRecord(int index);
+    // Marks the index-th record as uploaded without moving anything (needs no free space).
+    bool MarkSent(int index);
     void KeepDamagedCopy(const QString &reason);
     void EndPass(bool remaining);
     static void MakePrivate(QFile &file);

@@ -40,6 +40,19 @@ QString ReadText(const char *data)
     return QString::fromLatin1(data, StoreFormat::TextWidth).trimmed();
 }
 
+// Offset of the first record mark, live or sent, in data; available when there is none.
+qint64 NextMark(const char *data, qint64 available)
+{
+    const QByteArray rest = QByteArray::fromRawData(data, int(available));
+    qint64 next = available;
+    for (const char *mark : { StoreFormat::RecordMark, StoreFormat::SentMark }) {
+        const int at = rest.indexOf(mark);
+        if (at >= 0)
+            next = std::min<qint64>(next, at);
+    }
+    return next;
+}
+
 } // namespace
 
 QByteArray StoreFormat::CountField(int count)
@@ -101,7 +114,12 @@ StoreFormat::SCAN StoreFormat::Scan(const char *data, qint64 size)
 {
     SCAN scan;
     scan.size = size;
-    if (size < DataStart || std::memcmp(data, Header, HeaderSize) != 0)
+    if (size < DataStart) {
+        const QByteArray empty = HeaderBytes(0);
+        scan.headerCut = size > 0 && std::memcmp(data, empty.constData(), size_t(size)) == 0;
+        return scan;
+    }
+    if (std::memcmp(data, Header, HeaderSize) != 0)
         return scan;
     scan.headerValid = true;
     scan.count = ReadNumber(data + HeaderSize, CountWidth, &scan.countValid);
@@ -109,7 +127,10 @@ StoreFormat::SCAN StoreFormat::Scan(const char *data, qint64 size)
 
     qint64 pos = DataStart;
     for (int i = 0; i < scan.count; ++i) {
-        if (pos + RecordHeadSize > size || std::memcmp(data + pos, RecordMark, MarkSize) != 0)
+        if (pos + RecordHeadSize > size)
+            break;
+        const bool live = std::memcmp(data + pos, RecordMark, MarkSize) == 0;
+        if (!live && std::memcmp(data + pos, SentMark, MarkSize) != 0)
             break;
         RECORD record;
         record.offset = pos;
@@ -122,11 +143,12 @@ StoreFormat::SCAN StoreFormat::Scan(const char *data, qint64 size)
                 break; // cut short or damaged
         } else {
             // Not a PNG: the image runs up to the next record or the end of the file.
-            const QByteArray rest = QByteArray::fromRawData(image, int(available));
-            const int next = rest.indexOf(RecordMark);
-            record.imageSize = next < 0 ? available : next;
+            record.imageSize = NextMark(image, available);
         }
-        scan.records.append(record);
+        if (live)
+            scan.records.append(record);
+        else
+            ++scan.sent;
         pos = record.end();
         scan.validEnd = pos;
     }

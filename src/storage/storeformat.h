@@ -7,7 +7,9 @@
 
 // The offline store file: "OFFLINESTORAGE", a six-digit record count, then the records, each
 // "IMGHDR", fixed-width Latin-1 fields and the PNG bytes. A record's image ends where its PNG
-// ends (the IEND chunk), so image bytes never split a record.
+// ends (the IEND chunk), so image bytes never split a record. A record whose mark was turned
+// into "IMGSNT" has been uploaded and is skipped (the count still includes it); that is how an
+// upload is taken out when the disk has no room for a rewritten copy.
 class StoreFormat
 {
 public:
@@ -16,6 +18,7 @@ public:
     static constexpr int CountWidth = 6;
     static constexpr int DataStart = HeaderSize + CountWidth;
     static constexpr char RecordMark[] = "IMGHDR";
+    static constexpr char SentMark[] = "IMGSNT";
     static constexpr int MarkSize = 6;
     static constexpr int NumberWidth = 6;
     static constexpr int TextWidth = 255;
@@ -39,15 +42,27 @@ public:
         bool headerValid = false;
         bool countValid = false;
         int count = 0; // as the header says
-        QVector<RECORD> records;
+        QVector<RECORD> records; // not yet uploaded
+        int sent = 0; // records marked as uploaded
+        bool headerCut = false; // a file that ends inside the header of an empty store
         qint64 validEnd = 0; // end of the last complete record (of the header when none)
         qint64 size = 0;
         // Anything in the file beyond what reads back cleanly.
         bool damaged() const
         {
             return size > 0
-                && (!headerValid || !countValid || records.size() < count || validEnd != size);
+                && (!headerValid || !countValid || records.size() + sent < count
+                    || validEnd != size);
         }
+        // Damage that an interrupted write leaves and nothing acknowledged depends on: a header
+        // cut short, or bytes after the counted records (a record whose count was not written).
+        bool interrupted() const
+        {
+            return headerCut
+                || (headerValid && countValid && records.size() + sent == count && validEnd < size);
+        }
+        // Records in the file, uploaded ones included.
+        int total() const { return records.size() + sent; }
     };
 
     static QByteArray CountField(int count);

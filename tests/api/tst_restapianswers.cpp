@@ -586,6 +586,48 @@ private slots:
         }
     }
 
+    // A long answer is logged in part; one beyond the limit fails like a lost connection.
+    void answerSizes_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << 100 << "ok 35" << false;
+        QTest::newRow("long") << 200 * 1024 << "ok 35" << true;
+        QTest::newRow("at the limit") << int(RestAPI::MaxAnswerBytes) << "ok 35" << true;
+        QTest::newRow("beyond the limit") << int(RestAPI::MaxAnswerBytes) + 1 << "error 35" << true;
+    }
+    void answerSizes()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, event);
+        QFETCH(bool, cut);
+        const QByteArray head = "<?xml version=\"1.0\"?>\n<response><About_Title>T</About_Title>"
+                                "<About_Desc>";
+        const QByteArray tail = "</About_Desc></response>";
+        Response answer;
+        answer.body = head + QByteArray(size - head.size() - tail.size(), 'd') + tail;
+        m_answers["/kwd/about/us/:var"] = answer;
+        m_api->GetAbout();
+        QVERIFY2(m_rec->waitFor(event, 20000), qPrintable(m_rec->events.join(", ")));
+        QCOMPARE(m_rec->events.size(), 1);
+        const bool refused = event.startsWith("error");
+        QCOMPARE(!m_log.filter("refused: longer than").isEmpty(), refused);
+        if (!refused)
+            QCOMPARE(m_api->GetAboutInfo().description.size(),
+                answer.body.size() - head.size() - tail.size());
+        const QStringList dumps = m_log.filter("API answer dump:");
+        QCOMPARE(dumps.size(), 1);
+        if (refused) {
+            QCOMPARE(dumps.first(), QString("API answer dump:\n"));
+        } else if (cut) {
+            QVERIFY(dumps.first().size() < 5000);
+            QVERIFY(dumps.first().contains(QString("(%1 characters in all").arg(size)));
+        } else {
+            QCOMPARE(dumps.first(), "API answer dump:\n" + QString::fromLatin1(answer.body));
+        }
+    }
+
     // A refused upload is a failed upload; refusals of the notices stay silent.
     void refusals_data()
     {

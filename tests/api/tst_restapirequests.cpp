@@ -422,6 +422,28 @@ private slots:
     }
 
     void loopbackServiceCountsAsOnline() { QVERIFY(m_api->IsOnline()); }
+
+    void certificateProblems_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("expired") << int(QSslError::CertificateExpired)
+                                 << "The certificate of 127.0.0.1 has expired";
+        QTest::newRow("self-signed") << int(QSslError::SelfSignedCertificate)
+                                     << "The certificate of 127.0.0.1 is not trusted";
+        QTest::newRow("unknown issuer") << int(QSslError::UnableToGetLocalIssuerCertificate)
+                                        << "The certificate of 127.0.0.1 is not trusted";
+        QTest::newRow("other name")
+            << int(QSslError::HostNameMismatch) << "The certificate presented is not for 127.0.0.1";
+        QTest::newRow("anything else")
+            << int(QSslError::InvalidPurpose) << "The certificate of 127.0.0.1 is not valid";
+    }
+    void certificateProblems()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(RestAPI::CertificateProblem(QSslError::SslError(error), "127.0.0.1"), text);
+    }
 };
 
 KW_TEST_MAIN(TestRestApiRequests)

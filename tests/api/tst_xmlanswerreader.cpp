@@ -136,6 +136,34 @@ private slots:
         QVERIFY(!reader.item("numeric-key", "b", 1).isValid());
     }
 
+    void depthIsBounded_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("at the bound") << XmlAnswerReader::MaxDepth << true;
+        QTest::newRow("one past the bound") << XmlAnswerReader::MaxDepth + 1 << false;
+        QTest::newRow("thousands of levels") << 20000 << false;
+    }
+
+    // Items nested so that the innermost value lies depth levels deep, the answer element
+    // included.
+    void depthIsBounded()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, readable);
+        const int items = depth - 2;
+        const QString text = "<response>" + QString("<numeric-key>").repeated(items - 1)
+            + "<numeric-key><Member_ID>5</Member_ID></numeric-key>"
+            + QString("</numeric-key>").repeated(items - 1) + "</response>";
+        const XmlAnswerReader reader(text);
+        QCOMPARE(reader.value("Member_ID").toInt(), readable ? 5 : -1);
+        // Counting and item reading stop where the bound is crossed.
+        const int counted = std::min(items, XmlAnswerReader::MaxDepth - 1);
+        QCOMPARE(reader.count("numeric-key"), counted);
+        QCOMPARE(reader.item("numeric-key", "Member_ID", 0).isValid(), readable);
+        QVERIFY(!reader.item("numeric-key", "Member_ID", counted).isValid());
+    }
+
     void newTextDropsEarlierResults()
     {
         XmlAnswerReader reader(Members);

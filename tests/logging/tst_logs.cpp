@@ -3,6 +3,7 @@
 #include "settingsprovider.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -197,6 +198,52 @@ private slots:
             "^\\r\\n\\[\\d\\d:\\d\\d:\\d\\d\\] - Hash_Key=\\*\\*\\*\\r\\n"
             "\\r\\n\\[\\d\\d:\\d\\d:\\d\\d\\] - second\\r\\n$");
         QVERIFY2(shape.match(QString::fromLatin1(text)).hasMatch(), text.constData());
+    }
+
+    // Both logs live in a private folder and files: they hold memos and window titles.
+    void logsArePrivate_data()
+    {
+        QTest::addColumn<bool>("apiLog");
+        QTest::addColumn<bool>("existing"); // folder and file left open by an older version
+        QTest::newRow("action log, new") << false << false;
+        QTest::newRow("action log, existing") << false << true;
+        QTest::newRow("API log, new") << true << false;
+        QTest::newRow("API log, existing") << true << true;
+    }
+    void logsArePrivate()
+    {
+        QFETCH(bool, apiLog);
+        QFETCH(bool, existing);
+        const QString folder = m_dir.path() + (apiLog ? "/private-api" : "/private-actions")
+            + (existing ? "-old/logs" : "/logs");
+        const QString path = folder + (apiLog ? "/restApiLog.log" : "/actions.log");
+        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::ExeOther;
+        if (existing) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile::setPermissions(folder, open);
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier\r\n");
+            old.close();
+            QFile::setPermissions(path,
+                open & ~QFileDevice::ExeOwner & ~QFileDevice::ExeGroup & ~QFileDevice::ExeOther);
+        }
+        if (apiLog) {
+            SettingsProvider::Instance()->SetValue("/logging/LogLocation", folder);
+            ApiLogWriter::Write("memo text");
+        } else {
+            ActionLog log(path, 0);
+            log.Write("memo text");
+        }
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
+        const QByteArray text = ReadAll(path);
+        QVERIFY(text.contains("memo text"));
+        QCOMPARE(text.startsWith("earlier"), existing);
     }
 };
 

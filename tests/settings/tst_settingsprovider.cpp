@@ -4,6 +4,7 @@
 #include "testmain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -35,6 +36,39 @@ private:
 
 private slots:
     void init() { ClearStore(); }
+
+    // The settings file holds the stored credentials: only its owner may read it, also when
+    // an older version left it open to others.
+    void settingsFileIsPrivate_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new profile") << false;
+        QTest::newRow("existing profile") << true;
+    }
+    void settingsFileIsPrivate()
+    {
+        QFETCH(bool, existing);
+        const QString path = QSettings().fileName();
+        QFile::remove(path);
+        if (existing) {
+            QSettings old;
+            old.setValue("/security/loginName", "ann");
+            old.sync();
+            QFile::setPermissions(path,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                    | QFileDevice::ReadOther);
+        }
+        sp()->Reload();
+        sp()->SaveCredentials("ann", "secret");
+        sp()->Reload();
+        QCOMPARE(sp()->GetCredentials(), QStringList({ "ann", "secret" }));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions mode = QFileInfo(path).permissions();
+        QCOMPARE(mode & others, QFileDevice::Permissions());
+        QVERIFY(mode & QFileDevice::ReadOwner && mode & QFileDevice::WriteOwner);
+        QVERIFY(QSettings().contains("/security/password"));
+    }
 
     void freshStoreGivesDefaults()
     {

@@ -1,10 +1,12 @@
 #include "offlinestorage.h"
+#include "smalldisk.h"
 #include "storagetestdata.h"
 #include "storeformat.h"
 #include "testmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 namespace {
@@ -50,6 +52,14 @@ void CompareStored(const SCREENSHOT_INFO &actual, const SCREENSHOT_INFO &expecte
     QCOMPARE(actual.pngBytes, expected.pngBytes);
 }
 
+// Copies of a damaged store beside it, oldest first.
+QStringList DamagedCopies(const QString &path)
+{
+    return QDir(QFileInfo(path).path())
+        .entryList(
+            { QFileInfo(path).fileName() + QStringLiteral(".damaged-*") }, QDir::Files, QDir::Name);
+}
+
 } // namespace
 
 class TestOfflineStorage : public QObject
@@ -67,6 +77,11 @@ private slots:
     void cutLastRecord();
     void damagedFile_data();
     void damagedFile();
+    void interruptedWriteIsCutInPlace_data();
+    void interruptedWriteIsCutInPlace();
+    void damagedCopiesAreBounded();
+    void fullDisk_data();
+    void fullDisk();
     void notAPngIsRefused();
     void trailingBytesAfterPngAreCut();
     void legacyImageWithoutPngRunsToNextRecord();
@@ -318,6 +333,120 @@ void TestOfflineStorage::damagedFile()
         QCOMPARE(copies.size(), 1);
         QCOMPARE(ReadFile(QFileInfo(m_path).path() + QLatin1Char('/') + copies.first()), damaged);
     }
+}
+
+void TestOfflineStorage::interruptedWriteIsCutInPlace_data()
+{
+    // What a write stopped at some byte leaves: the complete records (0 or 2), the header's
+    // count still saying so, and the first `tail` bytes of the record being appended (-1: of
+    // the header of a new store).
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("tail");
+    QTest::newRow("header cut short") << 0 << -1;
+    QTest::newRow("count cut short") << 0 << -2;
+    QTest::newRow("empty store, record mark cut") << 0 << 3;
+    QTest::newRow("record mark cut") << 2 << 3;
+    QTest::newRow("fields cut") << 2 << 300;
+    QTest::newRow("image cut") << 2 << RecordHead + 40;
+    QTest::newRow("whole record, count not written") << 2 << 0;
+}
+
+void TestOfflineStorage::interruptedWriteIsCutInPlace()
+{
+    QFETCH(int, records);
+    QFETCH(int, tail);
+    QList<SCREENSHOT_INFO> shots;
+    for (int i = 0; i < records; ++i)
+        shots << Shot(i + 1);
+    const SCREENSHOT_INFO cut = Shot(7);
+    QByteArray file;
+    if (tail < 0) {
+        file = StoreFormat::HeaderBytes(0).left(tail == -1 ? 9 : StoreFormat::DataStart - 2);
+    } else {
+        file = StoreFormat::HeaderBytes(records);
+        for (const SCREENSHOT_INFO &shot : qAsConst(shots))
+            file += StoreFormat::EncodeRecordHead(shot) + shot.pngBytes;
+        const QByteArray next = StoreFormat::EncodeRecordHead(cut) + cut.pngBytes;
+        file += tail == 0 ? next : next.left(tail);
+    }
+    QDir().mkpath(QFileInfo(m_path).path());
+    WriteFile(m_path, file);
+
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    QCOMPARE(store.GetItemsCount(), records);
+    const SCREENSHOT_INFO added = Shot(9);
+    QVERIFY(store.AddItem(added));
+    const QList<OfflineStorage::ITEM> items = store.ReadItems();
+    QCOMPARE(items.size(), records + 1);
+    for (int i = 0; i < records; ++i)
+        CompareStored(items.at(i).info, shots.at(i));
+    CompareStored(items.last().info, added);
+    // Nothing acknowledged was damaged: no copy is made.
+    QCOMPARE(DamagedCopies(m_path), QStringList());
+}
+
+void TestOfflineStorage::damagedCopiesAreBounded()
+{
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    QVERIFY(store.AddItem(Shot(1)));
+    QLoggingCategory::setFilterRules(QStringLiteral("kw.storage.warning=false"));
+    auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QByteArray damaged;
+    for (int i = 0; i < OfflineStorage::MaxDamagedCopies + 3; ++i) {
+        // The count claims more records than the file holds.
+        damaged = ReadFile(m_path);
+        damaged.replace(StoreFormat::HeaderSize, StoreFormat::CountWidth, "000099");
+        WriteFile(m_path, damaged);
+        QTest::qWait(3); // copies are named by the millisecond
+        QVERIFY(store.AddItem(Shot(i + 2)));
+        QVERIFY(DamagedCopies(m_path).size() <= OfflineStorage::MaxDamagedCopies);
+    }
+    const QStringList copies = DamagedCopies(m_path);
+    QCOMPARE(copies.size(), OfflineStorage::MaxDamagedCopies);
+    QCOMPARE(ReadFile(QFileInfo(m_path).path() + QLatin1Char('/') + copies.last()), damaged);
+    QCOMPARE(store.GetItemsCount(), OfflineStorage::MaxDamagedCopies + 4);
+}
+
+void TestOfflineStorage::fullDisk_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::newRow("first add to a new store") << 0;
+    QTest::newRow("add to a store with records") << 2;
+}
+
+void TestOfflineStorage::fullDisk()
+{
+    QFETCH(int, records);
+    kwtest::SmallDisk disk(256);
+    if (!disk.isMounted())
+        QSKIP("mounting a small tmpfs needs root");
+    const QString path = disk.path() + QStringLiteral("/data/storage.bin");
+    OfflineStorage store;
+    store.SetStorageFile(path);
+    for (int i = 0; i < records; ++i)
+        QVERIFY(store.AddItem(Shot(i + 1)));
+    const QByteArray before = ReadFile(path);
+    QVERIFY(disk.fill());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("kw.storage.warning=false"));
+    auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    SCREENSHOT_INFO big = Shot(5);
+    QString noise; // a text chunk that does not compress: the image is bigger than a page
+    for (int i = 0; i < 12000; ++i)
+        noise += QChar('a' + QRandomGenerator::global()->bounded(26));
+    big.pngBytes = Png(5, noise);
+    QVERIFY(!store.AddItem(big));
+    // Nothing partial is left: no file for a new store, the old bytes for an old one.
+    QCOMPARE(QFile::exists(path), records > 0);
+    QCOMPARE(ReadFile(path), before);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(),
+        records > 0 ? 1 : 0);
+
+    disk.release();
+    QVERIFY(store.AddItem(big));
+    QCOMPARE(store.GetItemsCount(), records + 1);
 }
 
 void TestOfflineStorage::notAPngIsRefused()

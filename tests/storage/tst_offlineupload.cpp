@@ -1,6 +1,7 @@
 #include "offlinestorage.h"
 #include "referenceservice.h"
 #include "restapi.h"
+#include "smalldisk.h"
 #include "storagetestdata.h"
 #include "testmain.h"
 
@@ -48,6 +49,7 @@ private slots:
     void allUploaded();
     void oneFails_data();
     void oneFails();
+    void fullDiskSendsEachOnce();
     void networkDownMidPass();
     void captureDuringPass();
     void notSignedIn();
@@ -228,6 +230,40 @@ void TestOfflineUpload::oneFails()
     QVERIFY(!remaining);
     QVERIFY(!QFile::exists(m_path));
     QCOMPARE(ReceivedTitles(), memos + QStringList { memos.at(1) });
+}
+
+void TestOfflineUpload::fullDiskSendsEachOnce()
+{
+    kwtest::SmallDisk disk(256);
+    if (!disk.isMounted())
+        QSKIP("mounting a small tmpfs needs root");
+    m_path = disk.path() + QStringLiteral("/storage.bin");
+    OfflineStorage &store = *m_store;
+    store.SetStorageFile(m_path);
+    const QStringList memos = StoreShots(store, 3, QStringLiteral("full"));
+    QCOMPARE(memos.size(), 3);
+    // No room for a rewritten copy of the store.
+    QVERIFY(disk.fill());
+
+    OnEachRequest([&](int n) {
+        if (n == 2 && !m_service.injectFault(QStringLiteral("/kwd/diaries/*"), 500))
+            qWarning("fault not set");
+        return true;
+    });
+    bool remaining = false;
+    QVERIFY(RunPass(store, &remaining));
+    QVERIFY(remaining);
+    QCOMPARE(ReceivedTitles(), memos);
+    const QList<OfflineStorage::ITEM> left = store.ReadItems();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().info.memo, memos.at(1));
+
+    // The next pass sends only the refused one, and the store goes.
+    OnEachRequest([](int) { return true; });
+    QVERIFY(RunPass(store, &remaining));
+    QVERIFY(!remaining);
+    QCOMPARE(ReceivedTitles(), memos + QStringList { memos.at(1) });
+    QVERIFY(!QFile::exists(m_path));
 }
 
 void TestOfflineUpload::networkDownMidPass()

@@ -45,6 +45,7 @@ bool ReferenceService::start(const QString &seedFile, const QStringList &extraAr
         if (!seedFile.isEmpty())
             args << "--seed" << seedFile;
         args << extraArgs;
+        m_args = args;
         if (m_process.start(program, args, m_port, 20000) && m_process.isRunning())
             return true;
         qWarning("reference service did not start: %s", m_process.output().constData());
@@ -56,6 +57,14 @@ bool ReferenceService::start(const QString &seedFile, const QStringList &extraAr
 void ReferenceService::stop()
 {
     m_process.stop();
+}
+
+bool ReferenceService::restart()
+{
+    m_process.stop();
+    return m_process.start(BuiltProgram(QStringLiteral("service/kestrelworkshop-service")), m_args,
+               m_port, 20000)
+        && m_process.isRunning();
 }
 
 QString ReferenceService::apiUrl() const

@@ -51,6 +51,8 @@ public:
     // (e.g. "--update-version", "1.1").
     bool start(const QString &seedFile = QString(), const QStringList &extraArgs = {});
     void stop();
+    // Stops the service and starts it again on the same ports and data.
+    bool restart();
     bool isRunning() const { return m_process.isRunning(); }
 
     QString apiUrl() const; // "https://127.0.0.1:<port>"
@@ -105,6 +107,7 @@ private:
 
     QTemporaryDir m_dir;
     ChildProcess m_process;
+    QStringList m_args;
     quint16 m_port = 0;
     quint16 m_xmppPort = 0;
 };
