@@ -45,8 +45,8 @@ int main(int argc, char *argv[])
     // stack (tens of megabytes resident) for nothing.
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
-    // Developer detail stays off the terminal unless QT_LOGGING_RULES asks for it.
-    QLoggingCategory::setFilterRules(QStringLiteral("kw.*.debug=false"));
+    // Developer detail and progress notes stay off the terminal unless QT_LOGGING_RULES asks.
+    QLoggingCategory::setFilterRules(QStringLiteral("kw.*.debug=false\nkw.*.info=false"));
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     const QString id = QStringLiteral("Kestrelworkshop Client");

@@ -1,5 +1,7 @@
 #include "popupsound.h"
 
+#include "soundserver.h"
+
 #include <QAudioDeviceInfo>
 #include <QDir>
 #include <QFile>
@@ -75,6 +77,12 @@ QString PopupSound::Play(const QString &path)
     if (file.isEmpty() || !QFileInfo::exists(file))
         return QString();
 
+    if (!SoundServerAvailable()) {
+        if (!m_noServerLogged)
+            qCInfo(lcSound) << "no sound server; popup sound off";
+        m_noServerLogged = true;
+        return file;
+    }
     if (!m_effect)
         m_effect = std::make_unique<QSoundEffect>();
     m_effect->stop();

@@ -32,4 +32,5 @@ public:
 
 private:
     std::unique_ptr<QSoundEffect> m_effect;
+    bool m_noServerLogged = false;
 };

@@ -552,6 +552,37 @@ private slots:
         QVERIFY(!w().IsTracking());
     }
 
+    // Applying the preferences reloads the window's configuration.
+    void preferencesApplyReloadsConfiguration()
+    {
+        SettingsProvider *store = SettingsProvider::Instance();
+        SettingsProvider::SETTINGS settings = store->GetSettings();
+        const int before = ui()->lblUserName->font().pointSize();
+        settings.userNameActiveFont.size = before + 7;
+        store->SaveSettings(settings);
+        emit w().Misc().PreferencesDialog().OnSettingsApply();
+        QCOMPARE(ui()->lblUserName->font().pointSize(), before + 7);
+    }
+
+    // The roster's chat button and the context menu entry open a conversation with the row's
+    // member; a team row opens nothing.
+    void chatButtonOpensConversation()
+    {
+        SignIn();
+        RosterManager::ROSTER_ITEM member;
+        member.memberId = 501;
+        member.roomId = 7;
+        member.userName = "omar";
+        member.fullName = "Omar Example";
+        w().Roster().AddMember(7, member);
+        w().OnItemMenuRequest(7, -1, RosterDelegate::BUTTON_CHAT, QPoint());
+        QCOMPARE(w().Chat().OpenChatWindowCount(), 0);
+        w().OnItemMenuRequest(7, 501, RosterDelegate::BUTTON_CHAT, QPoint());
+        QCOMPARE(w().Chat().OpenChatWindowCount(), 1);
+        w().SignOut();
+        QCOMPARE(w().Chat().OpenChatWindowCount(), 0);
+    }
+
     // Last: quitting the application object ends every event loop that starts afterwards.
     void exitWithoutConfirmation()
     {
