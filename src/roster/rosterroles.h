@@ -34,6 +34,7 @@ enum : int {
     ChatPicture = 85, // -
     WorkDiaryPicture = 86, // -
     Dimmed = 87, // -
+    AccessibleName = 90, // the row as assistive tools read it: team name; member name and status
     MemoColor = 621, // -
     TimeFontFamily = 711, // -
     TimeFontSize = 712,

@@ -1,5 +1,6 @@
 #include "listwidgetmanager.h"
 
+#include "rosteraccessible.h"
 #include "rosterroles.h"
 #include "statustraits.h"
 
@@ -38,6 +39,11 @@ ListWidgetManager::ListWidgetManager(QObject *parent)
 void ListWidgetManager::SetListWidget(QListWidget *list)
 {
     m_list = list;
+    if (!list)
+        return;
+    if (list->accessibleName().isEmpty())
+        list->setAccessibleName(tr("Roster"));
+    RosterAccessible::Install(list);
 }
 
 void ListWidgetManager::SetModel(RosterManager *model)
@@ -79,6 +85,7 @@ void ListWidgetManager::Redraw(
             auto *groupRow = new QListWidgetItem;
             groupRow->setData(RosterRole::IsGroup, true);
             groupRow->setData(RosterRole::Text, group.name + " (" + group.description + ")");
+            groupRow->setData(RosterRole::AccessibleName, group.name);
             SetFontRoles(groupRow, RosterRole::FontFamily, m_group.font);
             groupRow->setData(RosterRole::TextColor, m_group.textColor);
             groupRow->setData(RosterRole::RowHeight, m_group.rowHeight);
@@ -189,6 +196,7 @@ void ListWidgetManager::ApplyStatusAppearance(QListWidgetItem *item, const Membe
     item->setData(RosterRole::Picture, member.avatar);
     item->setData(RosterRole::ChatPicture, m_member.chatPicture);
     item->setData(RosterRole::WorkDiaryPicture, m_member.workDiaryPicture);
+    item->setData(RosterRole::AccessibleName, AccessibleName(member));
     switch (member.status) {
     case RosterManager::STATUS_OFFLINE:
         item->setData(RosterRole::TextColor, m_member.offlineNameColor);
@@ -227,6 +235,12 @@ void ListWidgetManager::ApplyNameAppearance(
     SetFontRoles(
         item, RosterRole::FontFamily, offline ? m_member.offlineNameFont : m_member.nameFont);
     SetFontRoles(item, RosterRole::StatusFontFamily, m_member.statusFont);
+}
+
+QString ListWidgetManager::AccessibleName(const Member &member)
+{
+    return tr("%1, %2", "member row read aloud: full name, status")
+        .arg(member.fullName, StatusText(member.status));
 }
 
 QString ListWidgetManager::StatusText(RosterManager::STATUS status)

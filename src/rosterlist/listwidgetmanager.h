@@ -24,7 +24,8 @@ class ListWidgetManager : public QObject
 public:
     explicit ListWidgetManager(QObject *parent = nullptr);
 
-    // What is drawn where. The model and the widgets are not owned.
+    // What is drawn where. The model and the widgets are not owned. The list's rows are read by
+    // assistive tools through RosterAccessible; a list without an accessible name gets "Roster".
     void SetListWidget(QListWidget *list);
     QListWidget *ListWidget() const { return m_list; }
     void SetModel(RosterManager *model);
@@ -76,6 +77,8 @@ public:
     void ApplyStatusAppearance(
         QListWidgetItem *item, const RosterManager::ROSTER_ITEM &member) const;
 
+    // What assistive tools read for a member row: "<full name>, <status label>".
+    static QString AccessibleName(const RosterManager::ROSTER_ITEM &member);
     static QString StatusText(RosterManager::STATUS status);
     static QColor StatusColor(RosterManager::STATUS status);
     static QString StatusStyleSheet(RosterManager::STATUS status);

@@ -35,7 +35,7 @@ QVariantList Look(const QListWidgetItem *item)
 {
     QVariantList look;
     const int roles[] = { 1, 2, 3, 7, 8, 10, 11, 12, 50, 61, 62, 64, 65, 66, 67, 68, 69, 70, 71, 72,
-        74, 76, 77, 83, 85, 86, 87, 621, 711, 712, 713, 714 };
+        74, 76, 77, 83, 85, 86, 87, 90, 621, 711, 712, 713, 714 };
     for (int role : roles) {
         const QVariant value = item->data(role);
         if (value.userType() == QMetaType::QPixmap)
