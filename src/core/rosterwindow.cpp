@@ -6,18 +6,19 @@
 #include "desktopstate.h"
 #include "intervals.h"
 #include "rosterroles.h"
+#include "searchbox.h"
 #include "settingsprovider.h"
+#include "shorturlnotice.h"
 #include "stylesheet.h"
 #include "ui_rosterwindow.h"
+#include "windowplacement.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QListWidgetItem>
 #include <QMessageBox>
-#include <QScreen>
 #include <QScrollBar>
 #include <QThreadPool>
 
@@ -58,8 +59,9 @@ RosterWindow::RosterWindow(QWidget *parent)
     ConnectDialogs();
     ConnectSession();
 
-    for (QObject *o : std::initializer_list<QObject *> {
-             ui->txtSearch, ui->picUserAvatar, ui->lblUserStatus, ui->aboutWidget })
+    new SearchBox(ui->txtSearch, m_links, this);
+    for (QObject *o :
+        std::initializer_list<QObject *> { ui->picUserAvatar, ui->lblUserStatus, ui->aboutWidget })
         o->installEventFilter(this);
 
     SetDesktopState(DesktopState::Create());
@@ -295,10 +297,7 @@ void RosterWindow::ExitApp()
 void RosterWindow::closeEvent(QCloseEvent *event)
 {
     m_actionLog.Write("Try to close\\hide window");
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    SettingsProvider::Instance()->SaveWindowGeometry(
-        QRect(frame.left(), frame.top(), client.width(), client.height()));
+    WindowPlacement::Save(*this);
     // Without a tray nothing could bring a hidden window back: keep it in the task bar.
     if (m_session.IsSignedIn() && !QSystemTrayIcon::isSystemTrayAvailable())
         showMinimized();
@@ -344,16 +343,7 @@ void RosterWindow::resizeEvent(QResizeEvent *event)
 
 bool RosterWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->txtSearch) {
-        if (event->type() == QEvent::FocusIn)
-            ui->txtSearch->clear();
-        else if (event->type() == QEvent::FocusOut)
-            ui->txtSearch->setText(tr("Search"));
-        else if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
-            m_links.SearchJobs(ui->txtSearch->text());
-        }
-    } else if (watched == ui->lblUserStatus && event->type() == QEvent::MouseButtonPress) {
+    if (watched == ui->lblUserStatus && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton)
             m_userStatusMenu.popup(ui->lblUserStatus->mapToGlobal(mouse->pos()));
@@ -527,23 +517,7 @@ void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo use
     m_panels.ShowSignedIn(userInfo);
 
     m_updateChecker.CheckOnSignIn();
-    PlaceAtSignIn();
-}
-
-void RosterWindow::PlaceAtSignIn()
-{
-    const QRect g = SettingsProvider::Instance()->GetSettings().windowGeometry;
-    if (g == QRect(0, 0, 304, 425) && !isMinimized()) {
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    } else {
-        if (g.width() != 0 && g.height() != 0)
-            resize(g.width(), g.height());
-        move(g.left(), g.top());
-    }
+    WindowPlacement::Restore(*this);
 }
 
 void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
@@ -561,7 +535,7 @@ void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
         EnableTracking(true);
         break;
     case RestAPI::ScreensnapUpload:
-        ShowShortUrl(arg.toString());
+        ShortUrlNotice::Show(arg.toString(), m_popup, m_actionLog);
         break;
     case RestAPI::ScreenshotUpload:
         m_capture.UploadAnswered(true, arg.toInt());
@@ -576,23 +550,6 @@ void RosterWindow::EnableTracking(bool enable)
     ui->btnTimeControl->setEnabled(enable);
     ui->actionTrackingTime->setEnabled(enable);
     m_misc.Tray().EnableTrackingEntry(enable);
-}
-
-void RosterWindow::ShowShortUrl(const QString &url)
-{
-    QApplication::clipboard()->setText(url);
-    m_actionLog.Write("Screensnap was successfully uploaded");
-    m_actionLog.Write("Try to show popup with screenshot short url");
-    const int live = SettingsProvider::Instance()->GetSettings().popupTimeout * 1000;
-    const QString text = popupWindow::ShortUrlText(url);
-    m_popup.Replace(
-        [&] {
-            return m_popup.ShowMessage(
-                tr("KestrelWorkshop Team Room"), tr("Screensnap"), text, live, 10, true);
-        },
-        [this](const QString &step) { m_actionLog.Write(step); },
-        { "Close current popup", "Show new popup" });
-    m_actionLog.Write("Popup was showed");
 }
 
 void RosterWindow::ApiDataError(RestAPI::ApiState currentState, QVariant arg)

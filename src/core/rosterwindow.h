@@ -186,11 +186,9 @@ private:
     void RebuildTeamsMenu();
     void RebuildTeamCombo() { m_listManager.RebuildTeamsCombo(); }
     void RedrawRoster();
-    void PlaceAtSignIn();
     void OnTrackingChanged(bool tracking);
     void EnableLastSnapshot(bool enable);
     void EnableTracking(bool enable);
-    void ShowShortUrl(const QString &url);
 
     std::unique_ptr<Ui::RosterWindow> ui;
     popupWindow m_popup;
