@@ -1,47 +1,28 @@
 #include "rosterwindow.h"
 
+#include "aboutpanel.h"
 #include "apilogwriter.h"
 #include "desktopcapture.h"
 #include "desktopstate.h"
 #include "intervals.h"
 #include "rosterroles.h"
+#include "searchbox.h"
 #include "settingsprovider.h"
+#include "shorturlnotice.h"
 #include "stylesheet.h"
-#include "statustraits.h"
 #include "ui_rosterwindow.h"
+#include "windowplacement.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QListWidgetItem>
 #include <QMessageBox>
-#include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QThreadPool>
-#include <QUrl>
 
 #include <iterator>
-
-namespace {
-
-const char *const TeamIdProperty = "PropertyIDForIDStorage";
-
-// Texts from the service keep a literal "&" in a menu entry.
-QString MenuText(const QString &text)
-{
-    return QString(text).replace('&', QLatin1String("&&"));
-}
-
-// The service's text of a menu entry made by MenuText.
-QString EntryText(const QAction *action)
-{
-    return action->text().replace(QLatin1String("&&"), QLatin1String("&"));
-}
-
-} // namespace
 
 RosterWindow::RosterWindow(QWidget *parent)
     : QMainWindow(parent,
@@ -59,6 +40,10 @@ RosterWindow::RosterWindow(QWidget *parent)
     , m_refresher(m_rosterApi, m_listManager, m_actionLog)
 {
     ui->setupUi(this);
+    m_teamsMenu = TeamsMenu(ui->menuSelect_team);
+    m_panels = RosterPanels(ui.get());
+    m_sideAnswers.SetWidgets({ ui->picUserAvatar, ui->btnAboutKWS, ui->aboutWidget,
+        ui->lblKestrelAboutText, ui->lstTeamWorkTools });
     m_delegate = new RosterDelegate(ui->lstRoster);
     ui->lstRoster->setItemDelegate(m_delegate);
     m_listManager.SetListWidget(ui->lstRoster);
@@ -68,26 +53,15 @@ RosterWindow::RosterWindow(QWidget *parent)
         [this](const QString &text) { m_actionLog.Write(text); });
     connect(&m_listManager, &ListWidgetManager::TeamCountChanged, &m_teamCount, &QLabel::setText);
 
-    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
-    m_actionLog.SetPath(settings.logLocation + "/" + QCoreApplication::applicationName() + ".log");
-    m_actionLog.SetEnabled(true);
-    m_actionLog.SetSizeLimit(settings.totalLogSize);
-    m_actionLog.Write(99);
-
-    ui->menuBar->hide();
-    m_rosterMenu.addAction(tr("Start  conversation"), this, [this] { StartConversation(); });
-    m_rosterMenu.addAction(tr("Work diary..."), this, &RosterWindow::onWorkDiary);
-    m_userStatusMenu.addMenu(ui->menuChat_status);
-    m_userStatusMenu.addAction(ui->actionMemo);
-    m_userStatusMenu.addMenu(ui->menuSelect_team);
-    m_userStatusMenu.addAction(ui->actionTrackingTime);
-
+    OpenActionLog();
+    BuildMenus();
     ConnectTray();
     ConnectDialogs();
     ConnectSession();
 
-    for (QObject *o : std::initializer_list<QObject *> {
-             ui->txtSearch, ui->picUserAvatar, ui->lblUserStatus, ui->aboutWidget })
+    new SearchBox(ui->txtSearch, m_links, this);
+    for (QObject *o :
+        std::initializer_list<QObject *> { ui->picUserAvatar, ui->lblUserStatus, ui->aboutWidget })
         o->installEventFilter(this);
 
     SetDesktopState(DesktopState::Create());
@@ -99,13 +73,30 @@ RosterWindow::RosterWindow(QWidget *parent)
     m_offlineStorage.SetStorageFile(OfflineStorage::DefaultStorageFile());
     m_networkChecker.SetHost(NetworkChecker::ServiceHost());
 
-    HeaderLayout();
-    EmptySelectTeamMenu();
-    // Signed out: panels hidden until sign-in.
-    ui->leftPanelWidget->setEnabled(false);
-    ui->userPanelWidget->hide();
-    ui->lstRoster->hide();
-    ui->menuScreensnap->setEnabled(false);
+    m_panels.LayoutHeader();
+    // Removes the form's placeholder entry.
+    m_teamsMenu.Clear();
+    m_panels.ShowSignedOut();
+}
+
+void RosterWindow::OpenActionLog()
+{
+    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
+    m_actionLog.SetPath(settings.logLocation + "/" + QCoreApplication::applicationName() + ".log");
+    m_actionLog.SetEnabled(true);
+    m_actionLog.SetSizeLimit(settings.totalLogSize);
+    m_actionLog.Write(99);
+}
+
+void RosterWindow::BuildMenus()
+{
+    ui->menuBar->hide();
+    m_rosterMenu.addAction(tr("Start  conversation"), this, [this] { StartConversation(); });
+    m_rosterMenu.addAction(tr("Work diary..."), this, &RosterWindow::onWorkDiary);
+    m_userStatusMenu.addMenu(ui->menuChat_status);
+    m_userStatusMenu.addAction(ui->actionMemo);
+    m_userStatusMenu.addMenu(ui->menuSelect_team);
+    m_userStatusMenu.addAction(ui->actionTrackingTime);
 }
 
 RosterWindow::~RosterWindow()
@@ -157,9 +148,8 @@ void RosterWindow::ConnectDialogs()
     const QList<QLabel *> links { ui->lblAcademy, ui->lblPostJob, ui->lblFindContractors,
         ui->lblMyMail };
     for (QLabel *link : links) {
-        connect(link, &QLabel::linkActivated, this, [this](const QString &path) {
-            m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl + path);
-        });
+        connect(link, &QLabel::linkActivated, this,
+            [this](const QString &path) { m_links.OpenPath(path); });
     }
     connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, &RosterWindow::EnabledEditors);
     connect(m_delegate, &RosterDelegate::OnItemClickAction, this, &RosterWindow::OnItemMenuRequest);
@@ -189,8 +179,8 @@ void RosterWindow::ConnectComponents()
         const QListWidgetItem *item = ui->lstRoster->currentItem();
         if (!item)
             return std::nullopt;
-        return MemberAt(item->data(RosterRole::RoomId).toInt(),
-            item->data(RosterRole::MemberId).toInt());
+        return MemberAt(
+            item->data(RosterRole::RoomId).toInt(), item->data(RosterRole::MemberId).toInt());
     });
     connect(&m_snap, &SnapController::ActionLogLine, this,
         [this](const QString &text) { m_actionLog.Write(text); });
@@ -219,7 +209,8 @@ void RosterWindow::ConnectSession()
     connect(&m_session, &TrackingSession::TrackingChanged, &m_capture,
         &CaptureController::OnTrackingChanged);
     connect(&m_session, &TrackingSession::TrackingChanged, this, &RosterWindow::OnTrackingChanged);
-    connect(&m_session, &TrackingSession::StatusChanged, this, &RosterWindow::OnStatusChanged);
+    connect(&m_session, &TrackingSession::StatusChanged, this,
+        [this](RosterManager::STATUS status) { m_panels.ShowStatus(status); });
     connect(&m_capture, &CaptureController::ScreenshotSaved, this, &RosterWindow::ScreenshotSaved);
     connect(&m_capture, &CaptureController::CaptureReady, this, &RosterWindow::CaptureReady);
     connect(&m_capture, &CaptureController::LastSnapshotEnabled, this,
@@ -278,27 +269,13 @@ void RosterWindow::SignOut()
     ChangeStatus(RosterManager::STATUS_DND);
     tray.setToolTip("KestrelWorkshop Client");
 
-    HideSignedInPanels();
+    m_panels.HideSignedIn();
     SetMemo(QString(), 0);
     m_actionLog.Write(102);
 
     m_misc.SignInDialog().SetAutoSignIn(false);
     m_misc.SignInDialog().show();
     close();
-}
-
-void RosterWindow::HideSignedInPanels()
-{
-    ui->cmbCurrentCompany->hide();
-    ui->userPanelWidget->hide();
-    ui->lblUserName->hide();
-    ui->lblUserStatus->hide();
-    ui->line->hide();
-    ui->lstRoster->verticalScrollBar()->hide();
-    ui->lstRoster->horizontalScrollBar()->hide();
-    ui->lstRoster->hide();
-    ui->leftPanelWidget->setEnabled(false);
-    ui->menuScreensnap->setEnabled(false);
 }
 
 void RosterWindow::ExitApp()
@@ -320,10 +297,7 @@ void RosterWindow::ExitApp()
 void RosterWindow::closeEvent(QCloseEvent *event)
 {
     m_actionLog.Write("Try to close\\hide window");
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    SettingsProvider::Instance()->SaveWindowGeometry(
-        QRect(frame.left(), frame.top(), client.width(), client.height()));
+    WindowPlacement::Save(*this);
     // Without a tray nothing could bring a hidden window back: keep it in the task bar.
     if (m_session.IsSignedIn() && !QSystemTrayIcon::isSystemTrayAvailable())
         showMinimized();
@@ -333,10 +307,6 @@ void RosterWindow::closeEvent(QCloseEvent *event)
     event->ignore();
 }
 
-void RosterWindow::on_actionClose_triggered()
-{
-    close();
-}
 // ---------------------------------------------------------------- configuration and layout
 
 void RosterWindow::InitConfig()
@@ -357,28 +327,9 @@ void RosterWindow::InitConfig()
     RedrawRoster();
 }
 
-void RosterWindow::HeaderLayout()
-{
-    PlaceTimeState();
-    ui->statusText->setFixedHeight(ui->statusText->fontMetrics().height() + 6);
-    ui->lblNoTeams->adjustSize();
-}
-
-void RosterWindow::PlaceTimeState()
-{
-    ui->lblTimeState->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui->lblTimeState->adjustSize();
-}
-
-void RosterWindow::EmptySelectTeamMenu()
-{
-    // At construction this removes the form's placeholder entry.
-    ui->menuSelect_team->clear();
-}
-
 void RosterWindow::showEvent(QShowEvent *event)
 {
-    HeaderLayout();
+    m_panels.LayoutHeader();
     QMainWindow::showEvent(event);
 }
 
@@ -386,25 +337,13 @@ void RosterWindow::resizeEvent(QResizeEvent *event)
 {
     m_actionLog.Write("Start window resize event");
     QMainWindow::resizeEvent(event);
-    HeaderLayout();
+    m_panels.LayoutHeader();
     m_actionLog.Write("End window resize event");
 }
 
 bool RosterWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->txtSearch) {
-        if (event->type() == QEvent::FocusIn)
-            ui->txtSearch->clear();
-        else if (event->type() == QEvent::FocusOut)
-            ui->txtSearch->setText(tr("Search"));
-        else if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
-            const QString keyword
-                = QString::fromLatin1(QUrl::toPercentEncoding(ui->txtSearch->text()));
-            m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl
-                + "/Sites/1/Main/Brows_Jobs_Result.php?Filter_Keyword=" + keyword);
-        }
-    } else if (watched == ui->lblUserStatus && event->type() == QEvent::MouseButtonPress) {
+    if (watched == ui->lblUserStatus && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton)
             m_userStatusMenu.popup(ui->lblUserStatus->mapToGlobal(mouse->pos()));
@@ -417,81 +356,21 @@ bool RosterWindow::eventFilter(QObject *watched, QEvent *event)
 
 void RosterWindow::PaintAbout()
 {
-    QWidget *about = ui->aboutWidget;
-    QPainter painter(about);
-    painter.fillRect(about->rect(), Qt::white);
-    const RosterAppearance::GROUP_APPEARANCE &group = m_listManager.GroupAppearance();
-    const int rowHeight = 30;
-    const int stripWidth = about->width() - ui->lstRoster->verticalScrollBar()->width();
-    painter.fillRect(QRect(0, 0, stripWidth, rowHeight), group.background);
-    const QPixmap arrow(":/design/groupExpand.png");
-    const qreal dpr = arrow.devicePixelRatio();
-    const int arrowWidth = int(arrow.width() / dpr);
-    painter.drawPixmap(stripWidth - arrowWidth, 0, arrow);
-    painter.setPen(group.textColor);
-    const QFont font = RosterAppearance::MakeFont(group.font);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    const int textTop = rowHeight / 2 - metrics.height() / 2;
-    const QString title
-        = metrics.elidedText(m_aboutTitle, Qt::ElideRight, about->width() - arrowWidth - 12);
-    painter.drawText(QRect(12, textTop, about->width(), metrics.height()), Qt::AlignLeft, title);
-    const QPixmap logo(":/design/kestrelworkshop_logo.png");
-    const QSize logoSize = logo.size() / logo.devicePixelRatio();
-    painter.drawPixmap(stripWidth / 2 - logoSize.width() / 2, 40, logo);
-    ui->lblKestrelAboutText->setGeometry(10, 40 + logoSize.height() + 10, about->width() - 20,
-        qMax(40, about->height() - (50 + logoSize.height()) - 10));
+    AboutPanel::Paint(ui->aboutWidget, ui->lblKestrelAboutText, m_listManager.GroupAppearance(),
+        ui->lstRoster->verticalScrollBar()->width(), m_sideAnswers.AboutTitle());
 }
 
 // ---------------------------------------------------------------- left panel and links
 
-void RosterWindow::OpenWebPage(const QString &path, const QString &logText)
-{
-    m_actionLog.Write(logText);
-    m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl + path);
-    m_actionLog.Write(logText + " - success");
-}
-
-void RosterWindow::OpenWorkDiary(int memberId, int roomId)
-{
-    m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl
-        + QString("/Sites/1/Main/Work_Diary.php?ID=%1&Room_ID=%2").arg(memberId).arg(roomId));
-}
-
-void RosterWindow::on_actionTime_logs_triggered()
-{
-    OpenWebPage("/Sites/1/Main/Work_DiaryLogs.php", "Open time logs");
-}
-
-void RosterWindow::on_actionMessage_center_triggered()
-{
-    OpenWebPage("/Sites/1/Main/My_Mail.php", "Open message center");
-}
-
-void RosterWindow::on_actionWork_diary_triggered()
-{
-    OpenWebPage("/Sites/1/Main/Work_Diary.php", "Open user work diary");
-}
-
-void RosterWindow::on_btnMyFinance_clicked()
-{
-    OpenWebPage("/Sites/1/Main/Financial_Activity.php", "Open financial activity");
-}
-
 void RosterWindow::on_actionProfile_triggered()
 {
-    OpenWebPage(
-        QString("/Sites/1/Main/Profile.php?ID=%1").arg(m_rosterApi.GetSecurityUserInfo().memberId),
-        "Open user profile");
+    m_links.OpenProfile(m_rosterApi.GetSecurityUserInfo().memberId);
 }
 
 void RosterWindow::on_lstTeamWorkTools_itemClicked(QListWidgetItem *item)
 {
-    m_actionLog.Write("Launch team work tool");
-    if (item)
-        m_misc.openLink(item->data(Qt::UserRole).toString());
+    m_links.LaunchTool(item ? item->data(Qt::UserRole).toString() : QString());
     ui->lstTeamWorkTools->clearSelection();
-    m_actionLog.Write("Launch team work tool - success");
 }
 
 void RosterWindow::on_btnAboutKWS_released()
@@ -500,8 +379,6 @@ void RosterWindow::on_btnAboutKWS_released()
     ui->showArea->setCurrentIndex(ui->showArea->currentIndex() == 1 ? 0 : 1);
     m_actionLog.Write("Show about dialog - success");
 }
-
-void RosterWindow::on_btnAboutKWS_clicked() { }
 
 void RosterWindow::on_btnTeamWorksTools_clicked()
 {
@@ -529,11 +406,6 @@ void RosterWindow::on_btnMyTools_clicked()
 void RosterWindow::on_lblUserStatus_customContextMenuRequested(const QPoint &pos)
 {
     m_userStatusMenu.popup(ui->lblUserStatus->mapToGlobal(pos));
-}
-
-void RosterWindow::on_actionPreferences_triggered()
-{
-    m_misc.PreferencesDialog().Open();
 }
 
 void RosterWindow::on_actionMemo_triggered()
@@ -587,14 +459,14 @@ void RosterWindow::StopDownloadUpdate()
 void RosterWindow::ShortcutActivated(int tagValue)
 {
     using Action = void (RosterWindow::*)();
-    static const Action actions[] = { &RosterWindow::TrayDoubleClick,
-        &RosterWindow::on_actionPreferences_triggered, &RosterWindow::on_actionMemo_triggered,
-        &RosterWindow::StopTrackingTime, &RosterWindow::StartTrackingTime,
-        &RosterWindow::on_actionLast_snapshot_triggered,
-        &RosterWindow::on_actionSnap_the_whole_desktop_triggered,
-        &RosterWindow::on_actionSnap_1_display_triggered,
-        &RosterWindow::on_actionSnap_2_display_triggered,
-        &RosterWindow::on_actionSnap_3_display_triggered };
+    static const Action actions[]
+        = { &RosterWindow::TrayDoubleClick, &RosterWindow::on_actionPreferences_triggered,
+              &RosterWindow::on_actionMemo_triggered, &RosterWindow::StopTrackingTime,
+              &RosterWindow::StartTrackingTime, &RosterWindow::on_actionLast_snapshot_triggered,
+              &RosterWindow::on_actionSnap_the_whole_desktop_triggered,
+              &RosterWindow::on_actionSnap_1_display_triggered,
+              &RosterWindow::on_actionSnap_2_display_triggered,
+              &RosterWindow::on_actionSnap_3_display_triggered };
     if (m_session.IsSignedIn() && tagValue >= 0 && tagValue < int(std::size(actions)))
         (this->*actions[tagValue])();
 }
@@ -614,17 +486,11 @@ void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo use
     m_actionLog.Write(101, userName);
 
     m_rosterApi.SetSecurityUserInfo(userInfo);
-    m_sideApi.SetSecurityUserInfo(userInfo);
-    m_sideApi.GetUserAvatar();
-    m_sideApi.GetAbout();
-    m_sideApi.GetTeamWorkTools();
+    m_sideAnswers.Request(userInfo);
     m_refresher.Begin();
     m_misc.SetRosterApi(&m_rosterApi);
 
-    ui->lblUserName->setText(userInfo.fullName);
-    ui->line->show();
-    ui->lstRoster->show();
-    ui->lblNoTeams->hide();
+    m_panels.ShowUser(userInfo.fullName);
 
     m_presence.Start();
     ui->showArea->setCurrentIndex(0);
@@ -648,48 +514,16 @@ void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo use
     m_misc.Tray().MarkTeam(QString());
     ChangeTeam(QString());
     m_session.StartStopReminderCheck();
-    ShowSignedInPanels(userInfo);
+    m_panels.ShowSignedIn(userInfo);
 
     m_updateChecker.CheckOnSignIn();
-    PlaceAtSignIn();
-}
-
-void RosterWindow::ShowSignedInPanels(const RestAPI::SecurityUserInfo &userInfo)
-{
-    ui->lblUserName->show();
-    ui->cmbCurrentCompany->show();
-    ui->userPanelWidget->show();
-    ui->userPanelWidget->setEnabled(true);
-    ui->leftPanelWidget->setEnabled(true);
-    ui->lstRoster->verticalScrollBar()->show();
-    ui->lblUserStatus->show();
-    ui->btnTimeControl->setEnabled(false);
-    ui->btnAboutKWS->setEnabled(false);
-
-    const int space = userInfo.lastWork.lastIndexOf(' ');
-    ui->lblUserLastWorked->setText(
-        tr("I LAST WORKED AT: ") + (space < 0 ? userInfo.lastWork : userInfo.lastWork.mid(space)));
-}
-
-void RosterWindow::PlaceAtSignIn()
-{
-    const QRect g = SettingsProvider::Instance()->GetSettings().windowGeometry;
-    if (g == QRect(0, 0, 304, 425) && !isMinimized()) {
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    } else {
-        if (g.width() != 0 && g.height() != 0)
-            resize(g.width(), g.height());
-        move(g.left(), g.top());
-    }
+    WindowPlacement::Restore(*this);
 }
 
 void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
 {
-    if (m_refresher.HandleAnswer(currentState))
+    if (m_refresher.HandleAnswer(currentState)
+        || m_sideAnswers.Handle(currentState, arg, m_session.IsTracking()))
         return;
     switch (currentState) {
     case RestAPI::GetTeamsState:
@@ -697,35 +531,11 @@ void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
         m_actionLog.Write("Read teams from API object");
         RebuildTeamsMenu();
         m_actionLog.Write("Read tems from API object - ok");
-        if (ui->lstRoster->isHidden())
-            ui->lstRoster->show();
-        ui->lblNoTeams->hide();
+        m_panels.ShowRoster(true);
         EnableTracking(true);
         break;
     case RestAPI::ScreensnapUpload:
-        ShowShortUrl(arg.toString());
-        break;
-    case RestAPI::UserAvatarState: {
-        m_actionLog.Write("User's avatar was recieved");
-        QPixmap picture;
-        picture.loadFromData(arg.toByteArray(), "PNG");
-        m_misc.SetUserPicture(picture);
-        ShowUserPicture();
-        m_actionLog.Write("Set user avatar to GUI");
-        break;
-    }
-    case RestAPI::AboutState: {
-        m_actionLog.Write("About text was recieved");
-        ui->btnAboutKWS->setEnabled(true);
-        const RestAPI::AboutInfo about = m_sideApi.GetAboutInfo();
-        m_aboutTitle = about.title;
-        ui->lblKestrelAboutText->setText(about.description);
-        ui->aboutWidget->update();
-        m_actionLog.Write("About text was recieved - success");
-        break;
-    }
-    case RestAPI::TeamWorkToolsLoadedState:
-        ShowTeamWorkTools();
+        ShortUrlNotice::Show(arg.toString(), m_popup, m_actionLog);
         break;
     case RestAPI::ScreenshotUpload:
         m_capture.UploadAnswered(true, arg.toInt());
@@ -742,42 +552,10 @@ void RosterWindow::EnableTracking(bool enable)
     m_misc.Tray().EnableTrackingEntry(enable);
 }
 
-void RosterWindow::ShowShortUrl(const QString &url)
-{
-    QApplication::clipboard()->setText(url);
-    m_actionLog.Write("Screensnap was successfully uploaded");
-    m_actionLog.Write("Try to show popup with screenshot short url");
-    const int live = SettingsProvider::Instance()->GetSettings().popupTimeout * 1000;
-    const QString text = popupWindow::ShortUrlText(url);
-    m_popup.Replace(
-        [&] {
-            return m_popup.ShowMessage(
-                tr("KestrelWorkshop Team Room"), tr("Screensnap"), text, live, 10, true);
-        },
-        [this](const QString &step) { m_actionLog.Write(step); },
-        { "Close current popup", "Show new popup" });
-    m_actionLog.Write("Popup was showed");
-}
-
-void RosterWindow::ShowTeamWorkTools()
-{
-    m_actionLog.Write("Team work tools was recieved");
-    m_actionLog.Write("Read team work tools");
-    ui->lstTeamWorkTools->clear();
-    m_actionLog.Write("Add tools to GUI");
-    const QList<RestAPI::TeamWorkTool> tools = m_sideApi.GetTeamWorkToolsList();
-    for (const RestAPI::TeamWorkTool &tool : tools) {
-        auto *item = new QListWidgetItem(QIcon(tool.image), tool.title, ui->lstTeamWorkTools);
-        item->setData(Qt::UserRole, tool.url.toString());
-    }
-    m_actionLog.Write("Add tools to GUI - success");
-}
-
 void RosterWindow::ApiDataError(RestAPI::ApiState currentState, QVariant arg)
 {
     if (currentState == RestAPI::NetworkErrorState || currentState == RestAPI::GetTeamsState) {
-        ui->lstRoster->hide();
-        ui->lblNoTeams->show();
+        m_panels.ShowRoster(false);
         EnableTracking(false);
         if (currentState == RestAPI::NetworkErrorState)
             m_actionLog.Write(105);
@@ -794,32 +572,8 @@ void RosterWindow::ApiDataError(RestAPI::ApiState currentState, QVariant arg)
 void RosterWindow::RebuildTeamsMenu()
 {
     const QList<RosterManager::ROSTER_GROUP> teams = m_rosterApi.GetRosterGroups();
-    QString remembered;
-    if (m_session.IsTracking()) {
-        const QList<QAction *> old = ui->menuSelect_team->actions();
-        for (QAction *a : old) {
-            if (a->isChecked())
-                remembered = EntryText(a);
-        }
-    }
-    ui->menuSelect_team->clear();
-    QList<QPair<int, QString>> trayTeams;
-    for (const RosterManager::ROSTER_GROUP &team : teams) {
-        QAction *a = ui->menuSelect_team->addAction(MenuText(team.name));
-        a->setCheckable(true);
-        a->setProperty(TeamIdProperty, team.roomId);
-        if (!remembered.isEmpty() && team.name == remembered)
-            a->setChecked(true);
-        trayTeams.append({ team.roomId, team.name });
-    }
-    m_misc.Tray().RebuildTeams(trayTeams);
+    m_misc.Tray().RebuildTeams(m_teamsMenu.Rebuild(teams, m_session.IsTracking()));
     ui->btnTimeControl->setEnabled(!teams.isEmpty());
-    ui->menuSelect_team->setEnabled(!teams.isEmpty());
-}
-
-void RosterWindow::RebuildTeamCombo()
-{
-    m_listManager.RebuildTeamsCombo();
 }
 
 void RosterWindow::RedrawRoster()
@@ -837,8 +591,7 @@ void RosterWindow::OnItemMenuRequest(
         m_rosterMenu.popup(ui->lstRoster->viewport()->mapToGlobal(mouseArea));
         break;
     case RosterDelegate::BUTTON_WORK_DIARY:
-        m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl
-            + QString("/Sites/1/Main/Work_Diary.php?ID=%1&Room_ID=%2").arg(contactID).arg(groupID));
+        m_links.OpenWorkDiary(contactID, groupID);
         break;
     case RosterDelegate::BUTTON_CHAT:
         if (const auto member = MemberAt(groupID, contactID))
@@ -854,10 +607,8 @@ void RosterWindow::onWorkDiary()
     QListWidgetItem *item = ui->lstRoster->currentItem();
     if (!item)
         return;
-    m_misc.openLink(SettingsProvider::Instance()->GetServiceSettings().webUrl
-        + QString("/Sites/1/Main/Work_Diary.php?ID=%1&Room_ID=%2")
-              .arg(item->data(RosterRole::MemberId).toInt())
-              .arg(item->data(RosterRole::RoomId).toInt()));
+    m_links.OpenWorkDiary(
+        item->data(RosterRole::MemberId).toInt(), item->data(RosterRole::RoomId).toInt());
 }
 
 void RosterWindow::EnabledEditors(QWidget *)
@@ -870,11 +621,6 @@ void RosterWindow::EnabledEditors(QWidget *)
 void RosterWindow::on_actionShow_offline_users_triggered(bool)
 {
     m_actionLog.Write("Change offline users state in roster render");
-    RedrawRoster();
-}
-
-void RosterWindow::on_actionGroup_users_by_team_triggered(bool)
-{
     RedrawRoster();
 }
 
@@ -909,33 +655,14 @@ void RosterWindow::on_btnTimeControl_released()
         OnTrackingChanged(false);
 }
 
-void RosterWindow::CheckTeamEntries(int teamId)
-{
-    const QList<QAction *> entries = ui->menuSelect_team->actions();
-    for (QAction *a : entries)
-        a->setChecked(teamId != -1 && a->property(TeamIdProperty).toInt() == teamId);
-}
-
 void RosterWindow::OnTrackingChanged(bool tracking)
 {
-    if (tracking) {
-        CheckTeamEntries(m_misc.TeamId());
-        ui->btnTimeControl->setText(tr("Log time OFF"));
-        ui->lblTimeState->setText(tr("Log time: ON"));
-        ui->actionTrackingTime->setText(tr("Stop tracking time"));
-        ui->actionMemo->setEnabled(true);
-        ui->menuScreensnap->setEnabled(true);
-    } else {
-        ui->btnTimeControl->setText(tr("LOG TIME ON"));
-        ui->lblTimeState->setText(tr("Log time: OFF"));
-        ui->actionTrackingTime->setText(tr("Start tracking time"));
-        ui->actionMemo->setEnabled(false);
-        ui->menuScreensnap->setEnabled(false);
-    }
+    if (tracking)
+        m_teamsMenu.CheckTeam(m_misc.TeamId());
+    m_panels.ShowTracking(tracking);
     m_misc.Tray().SetTracking(tracking);
     m_listManager.SetTracking(tracking);
-    PlaceTimeState();
-    ShowUserPicture();
+    m_sideAnswers.ShowUserPicture(m_session.IsTracking());
 }
 
 void RosterWindow::EnableLastSnapshot(bool enable)
@@ -944,32 +671,17 @@ void RosterWindow::EnableLastSnapshot(bool enable)
     m_misc.Tray().EnableLastSnapshot(enable);
 }
 
-void RosterWindow::ShowUserPicture()
-{
-    const QPixmap &picture
-        = m_session.IsTracking() ? m_misc.UserPicture() : m_misc.UserPictureVeiled();
-    if (picture.isNull()) {
-        ui->picUserAvatar->setPixmap(QPixmap(":/design/defaultAvatar.png"));
-        return;
-    }
-    const qreal dpr = devicePixelRatioF();
-    QPixmap scaled = picture.scaled(
-        ui->picUserAvatar->size() * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(dpr);
-    ui->picUserAvatar->setPixmap(scaled);
-}
-
 void RosterWindow::ChangeTeam(QString shortTeamName)
 {
     m_actionLog.Write("Change team");
     if (shortTeamName.isEmpty()) {
-        CheckTeamEntries(-1);
+        m_teamsMenu.CheckTeam(-1);
         StopTrackingTime();
         m_actionLog.Write("Team name is blank - stop tracking time");
         return;
     }
     if (shortTeamName == m_misc.TeamName()) {
-        CheckTeamEntries(-1);
+        m_teamsMenu.CheckTeam(-1);
         m_actionLog.Write("Team name is current team - stop tracking time");
         StopTrackingTime();
         return;
@@ -988,22 +700,12 @@ void RosterWindow::ChangeTeam(QString shortTeamName)
 void RosterWindow::OnMenuTeamsClick(QAction *action)
 {
     if (action->isChecked()) {
-        ChangeTeam(EntryText(action));
+        ChangeTeam(TeamsMenu::TeamName(action));
     } else if (m_session.IsTracking()) {
         StopTrackingTime();
         ChangeTeam(QString());
         m_misc.Tray().MarkTeam(QString());
     }
-}
-
-void RosterWindow::OnStatusChanged(RosterManager::STATUS status)
-{
-    const StatusTraits &traits = StatusTraits::Of(status);
-    ui->lblUserStatus->setStyleSheet(StatusTraits::StyleSheet(status));
-    ui->picUserAvatar->update();
-    ui->actionAvailable->setChecked(traits.checkedEntry == StatusTraits::AvailableEntry);
-    ui->actionBusy->setChecked(traits.checkedEntry == StatusTraits::BusyEntry);
-    ui->lblUserStatus->setText(traits.label);
 }
 
 void RosterWindow::on_actionAvailable_triggered()

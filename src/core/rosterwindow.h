@@ -13,11 +13,15 @@
 #include "restapi.h"
 #include "rosterdelegate.h"
 #include "rostermanager.h"
+#include "rosterpanels.h"
 #include "rosterrefresher.h"
+#include "sideanswers.h"
 #include "snapcontroller.h"
+#include "teamsmenu.h"
 #include "trackingsession.h"
 #include "universedevicechecker.h"
 #include "updatechecker.h"
+#include "weblinks.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -86,15 +90,15 @@ public slots:
     void ResetWorkingTime() { m_session.ResetWorkingTime(); }
     void ApiLog(QString text) { ApiLogWriter::Write(text); }
     void onWorkDiary();
-    void on_actionTime_logs_triggered();
-    void on_actionMessage_center_triggered();
-    void on_actionWork_diary_triggered();
+    void on_actionTime_logs_triggered() { m_links.OpenTimeLogs(); }
+    void on_actionMessage_center_triggered() { m_links.OpenMessageCenter(); }
+    void on_actionWork_diary_triggered() { m_links.OpenOwnWorkDiary(); }
     void on_btnAboutKWS_released();
     void on_lstTeamWorkTools_itemClicked(QListWidgetItem *item);
     void on_actionProfile_triggered();
-    void on_btnMyFinance_clicked();
+    void on_btnMyFinance_clicked() { m_links.OpenFinancialActivity(); }
     void on_btnTeamWorksTools_clicked();
-    void on_btnAboutKWS_clicked();
+    void on_btnAboutKWS_clicked() { }
     void on_btnTimeControl_released();
     void on_btnMyTools_clicked();
     void on_btnRoomView_clicked();
@@ -114,10 +118,10 @@ public slots:
     void on_actionBusy_triggered();
     void on_actionShow_offline_users_triggered(bool checked);
     void on_actionAvailable_triggered();
-    void on_actionPreferences_triggered();
-    void on_actionGroup_users_by_team_triggered(bool checked);
+    void on_actionPreferences_triggered() { m_misc.PreferencesDialog().Open(); }
+    void on_actionGroup_users_by_team_triggered(bool) { RedrawRoster(); }
     void on_actionExpand_all_triggered();
-    void on_actionClose_triggered();
+    void on_actionClose_triggered() { close(); }
     void on_actionCollapse_all_triggered();
     void on_actionTrackingTime_triggered() { on_btnTimeControl_released(); }
     void on_actionSign_out_triggered() { SignOut(); }
@@ -168,6 +172,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void OpenActionLog();
+    void BuildMenus();
     void ConnectTray();
     void ConnectDialogs();
     void ConnectSession();
@@ -176,26 +182,13 @@ private:
     void TrayDoubleClick();
     // 0 = the whole desktop, else the display's number.
     void Snap(int display);
-    void HeaderLayout();
     void PaintAbout();
-    void OpenWebPage(const QString &path, const QString &logText);
-    void OpenWorkDiary(int memberId, int roomId);
     void RebuildTeamsMenu();
-    void RebuildTeamCombo();
+    void RebuildTeamCombo() { m_listManager.RebuildTeamsCombo(); }
     void RedrawRoster();
-    void ShowUserPicture();
-    void PlaceTimeState();
-    void EmptySelectTeamMenu();
-    void CheckTeamEntries(int teamId);
-    void ShowSignedInPanels(const RestAPI::SecurityUserInfo &userInfo);
-    void HideSignedInPanels();
-    void PlaceAtSignIn();
     void OnTrackingChanged(bool tracking);
-    void OnStatusChanged(RosterManager::STATUS status);
     void EnableLastSnapshot(bool enable);
     void EnableTracking(bool enable);
-    void ShowShortUrl(const QString &url);
-    void ShowTeamWorkTools();
 
     std::unique_ptr<Ui::RosterWindow> ui;
     popupWindow m_popup;
@@ -219,7 +212,6 @@ private:
 
     std::unique_ptr<DesktopState> m_desktopState;
     std::unique_ptr<DesktopCapture> m_desktopCapture;
-    QString m_aboutTitle;
 
     TrackingSession m_session;
     CaptureController m_capture;
@@ -229,4 +221,9 @@ private:
     ChatController m_chat { m_roster, m_actionLog };
     SnapController m_snap { nullptr };
     UniverseDeviceChecker m_keyboardWarning;
+    WebLinks m_links { [this](const QString &url) { m_misc.openLink(url); },
+        [this](const QString &text) { m_actionLog.Write(text); } };
+    TeamsMenu m_teamsMenu;
+    RosterPanels m_panels;
+    SideAnswers m_sideAnswers { m_sideApi, m_misc, m_links, m_actionLog };
 };
