@@ -245,8 +245,10 @@ void TestChatController::droppedConnectionComesBack()
     QSignalSpy state(&m_chat->Client(), &ChatClient::OnConnectionStateChange);
     proxy.cutAll();
     QTRY_VERIFY_WITH_TIMEOUT(!state.isEmpty() && !state.first().first().toBool(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_chat->Client().isAuthenticated(), 20000);
-    QCOMPARE(state.last().first().toBool(), true);
+    // The client's authenticated flag can still be set from the dropped stream: wait for the
+    // connection's own report.
+    QTRY_VERIFY_WITH_TIMEOUT(state.last().first().toBool(), 20000);
+    QVERIFY(m_chat->Client().isAuthenticated());
 
     // still delivering after the reconnection
     useServer("service");
