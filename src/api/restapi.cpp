@@ -690,7 +690,8 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
     Log("Readed to string");
     Log("API answer dump:\n" + ApiLogWriter::Excerpt(text));
 
-    if (reply->error() != QNetworkReply::NoError) {
+    // A refused answer that had already arrived whole is still a failure.
+    if (reply->error() != QNetworkReply::NoError || reply->property(TooLargeProperty).toBool()) {
         HandleErrorReply(ApiState(state), reply, text);
         return;
     }

@@ -35,7 +35,8 @@ void ChildProcess::stop()
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
+    // A loaded machine can take a while to stop the servers' threads.
+    if (!m_process.waitForFinished(15000)) {
         m_process.kill();
         m_process.waitForFinished(2000);
     }
