@@ -28,7 +28,7 @@ done < <(grep -E '^fuzz.sh: fuzz_' "$log/fuzz.txt")
 [ $rc -eq 0 ] || rows+=("fuzzing | see $BUILD_DIR/../build-fuzz/findings | findings")
 
 # A work day against the reference service with outages and a restart.
-KW_WORKDAY_SECONDS=$DAY_SECONDS KW_TIME_SCALE=60 KW_BUILD_DIR="$PWD/$BUILD_DIR" \
+KW_FAULTMATRIX=1 KW_WORKDAY_SECONDS=$DAY_SECONDS KW_TIME_SCALE=60 KW_BUILD_DIR="$PWD/$BUILD_DIR" \
     "$BUILD_DIR/tests/e2e/test_faultmatrix" workDay >"$log/day.txt" 2>&1
 rc=$?
 day=$(grep -Eo 'work day: .*' "$log/day.txt" | tail -1)
