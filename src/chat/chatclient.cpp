@@ -123,7 +123,8 @@ void ChatClient::OnStateChanged(QXmppClient::State state)
 {
     if (state != QXmppClient::DisconnectedState || !m_signedIn || m_reconnectTimer.isActive())
         return;
-    m_retryDelay = m_retryDelay == 0 ? ReconnectFirst : std::min(m_retryDelay * 2, ReconnectMax);
+    m_retryDelay = m_retryDelay == 0 ? Intervals::ChatReconnectFirst
+                                     : std::min(m_retryDelay * 2, Intervals::ChatReconnectMax);
     const int delay = Intervals::Scaled(m_retryDelay);
     qCInfo(lcChat) << "chat connection lost, connecting again in" << delay << "ms";
     m_reconnectTimer.start(delay);

@@ -12,10 +12,6 @@ class ChatClient : public QXmppClient
     Q_OBJECT
 
 public:
-    // Delays before connecting again after a drop: the first, doubled up to the last.
-    static constexpr int ReconnectFirst = 2000;
-    static constexpr int ReconnectMax = 60000;
-
     explicit ChatClient(QObject *parent = nullptr);
 
     // Connects as userName on the "/service/ChatHost" server and keeps connecting again after

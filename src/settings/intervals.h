@@ -29,6 +29,9 @@ public:
     static constexpr int PopupPreviewLive = 12000;
     // The memo dialog's reminder delays ("in 15 minutes" .. "in 2 hours").
     static constexpr int MemoRemind[4] = { 900000, 1800000, 3600000, 7200000 };
+    // Chat reconnection after a lost connection: the first delay, doubled up to the last.
+    static constexpr int ChatReconnectFirst = 2000;
+    static constexpr int ChatReconnectMax = 60000;
 
     // The interval as the program runs it (scaled in tests).
     static int Scaled(int productMs);

@@ -78,7 +78,32 @@ class TestClient : public QObject
             && code == 0 && Xdotool({ "key", "Return" });
     }
 
-private slots:
+    // Signs in as dana through the window called `loginTitle`, waits for the team room and its
+    // members, and takes a screenshot of each window under `shots` ("-signin", "-teamroom").
+    void SignInAsDana(const QString &loginTitle, kwtest::ReferenceService &service,
+        const QString &shots)
+    {
+        int code = -1;
+        QVERIFY(Xdotool({ "search", "--sync", "--onlyvisible", "--name", "^" + loginTitle + "$",
+                            "windowfocus", "--sync" },
+            &code));
+        QCOMPARE(code, 0);
+        QTest::qWait(500);
+        QVERIFY(Screenshot(shots + "-signin"));
+        QVERIFY(Xdotool({ "type", "--delay", "15", "dana" }));
+        QVERIFY(Xdotool({ "key", "Tab" }));
+        QVERIFY(Xdotool({ "type", "--delay", "15", "dana-pass" }));
+        QVERIFY(Xdotool({ "key", "Return" }));
+        QVERIFY(Xdotool(
+            { "search", "--sync", "--onlyvisible", "--name", "^KestrelWorkshop - Team Room$" },
+            &code));
+        QCOMPARE(code, 0);
+        // Teams, members and pictures arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(!service.journal("/kwd/room_members/:var").isEmpty(), 15000);
+        QTest::qWait(2000);
+        QVERIFY(Screenshot(shots + "-teamroom"));
+    }
+
     static void MakeProfile(const QString &home)
     {
         for (const char *sub : { "config", "data", "cache", "runtime" })
@@ -87,6 +112,7 @@ private slots:
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
+private slots:
     void initTestCase()
     {
         if (!m_xvfb.start({ "-screen", "0", "1024x768x24" }))
@@ -186,25 +212,9 @@ private slots:
         }
         kwtest::ChildProcess client;
         QVERIFY(client.start(Client(), {}, 0, 15000, Environment()));
-        int code = -1;
-        QVERIFY(Xdotool(
-            { "search", "--sync", "--onlyvisible", "--name", "^Login$", "windowfocus", "--sync" },
-            &code));
-        QCOMPARE(code, 0);
-        QTest::qWait(500);
-        QVERIFY(Screenshot("client-signin"));
-        QVERIFY(Xdotool({ "type", "--delay", "15", "dana" }));
-        QVERIFY(Xdotool({ "key", "Tab" }));
-        QVERIFY(Xdotool({ "type", "--delay", "15", "dana-pass" }));
-        QVERIFY(Xdotool({ "key", "Return" }));
-        QVERIFY(Xdotool(
-            { "search", "--sync", "--onlyvisible", "--name", "^KestrelWorkshop - Team Room$" },
-            &code));
-        QCOMPARE(code, 0);
-        // Teams, members and pictures arrive.
-        QTRY_VERIFY_WITH_TIMEOUT(!service.journal("/kwd/room_members/:var").isEmpty(), 15000);
-        QTest::qWait(2000);
-        QVERIFY(Screenshot("client-teamroom"));
+        SignInAsDana("Login", service, "client");
+        if (QTest::currentTestFailed())
+            return;
 
         QFile log(ActionLog());
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -238,24 +248,9 @@ private slots:
                 service.chatDomain(), "--chat-port", QString::number(service.xmppPort()),
                 "--ca-certificates", service.caFile() },
             0, 15000, env));
-        int code = -1;
-        QVERIFY(Xdotool({ "search", "--sync", "--onlyvisible", "--name", "^Anmeldung$",
-                            "windowfocus", "--sync" },
-            &code));
-        QCOMPARE(code, 0);
-        QTest::qWait(500);
-        QVERIFY(Screenshot("client-signin-de"));
-        QVERIFY(Xdotool({ "type", "--delay", "15", "dana" }));
-        QVERIFY(Xdotool({ "key", "Tab" }));
-        QVERIFY(Xdotool({ "type", "--delay", "15", "dana-pass" }));
-        QVERIFY(Xdotool({ "key", "Return" }));
-        QVERIFY(Xdotool(
-            { "search", "--sync", "--onlyvisible", "--name", "^KestrelWorkshop - Team Room$" },
-            &code));
-        QCOMPARE(code, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!service.journal("/kwd/room_members/:var").isEmpty(), 15000);
-        QTest::qWait(2000);
-        QVERIFY(Screenshot("client-teamroom-de"));
+        SignInAsDana("Anmeldung", service, "client-de");
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(client.isRunning());
         QCOMPARE(client.output(), QByteArray());
     }

@@ -2,6 +2,7 @@
 #include "chatcontroller.h"
 #include "chathistoryfile.h"
 #include "chatwindowdialog.h"
+#include "intervals.h"
 #include "privatexvfb.h"
 #include "prosodyserver.h"
 #include "referenceservice.h"
@@ -262,7 +263,7 @@ void TestChatController::droppedConnectionComesBack()
     m_chat->OnSignOut();
     QTRY_VERIFY(!m_chat->Client().isConnected());
     proxy.cutAll();
-    QTest::qWait(ChatClient::ReconnectFirst + 1000);
+    QTest::qWait(Intervals::ChatReconnectFirst + 1000);
     QCOMPARE(m_chat->Client().state(), QXmppClient::DisconnectedState);
     QCOMPARE(proxy.connectionCount(), 0);
     omar->disconnectFromServer();
