@@ -4,8 +4,6 @@
 #include "apilogwriter.h"
 #include "desktopcapture.h"
 #include "desktopstate.h"
-#include "intervals.h"
-#include "rosterroles.h"
 #include "searchbox.h"
 #include "settingsprovider.h"
 #include "shorturlnotice.h"
@@ -13,12 +11,9 @@
 #include "ui_rosterwindow.h"
 #include "windowplacement.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QListWidgetItem>
-#include <QMessageBox>
 #include <QScrollBar>
 #include <QThreadPool>
 
@@ -40,15 +35,12 @@ RosterWindow::RosterWindow(QWidget *parent)
     , m_refresher(m_rosterApi, m_listManager, m_actionLog)
 {
     ui->setupUi(this);
-    m_teamsMenu = TeamsMenu(ui->menuSelect_team);
+    m_teamSelector.SetWidgets(
+        { ui->menuSelect_team, ui->cmbCurrentCompany, ui->btnTimeControl, ui->actionTrackingTime });
     m_panels = RosterPanels(ui.get());
     m_sideAnswers.SetWidgets({ ui->picUserAvatar, ui->btnAboutKWS, ui->aboutWidget,
         ui->lblKestrelAboutText, ui->lstTeamWorkTools });
-    m_delegate = new RosterDelegate(ui->lstRoster);
-    ui->lstRoster->setItemDelegate(m_delegate);
-    m_listManager.SetListWidget(ui->lstRoster);
-    m_listManager.SetModel(&m_roster);
-    m_listManager.SetTeamsComboBox(ui->cmbCurrentCompany);
+    m_rosterView.SetWidgets(ui->lstRoster, ui->cmbCurrentCompany);
     connect(&m_listManager, &ListWidgetManager::ActionLogEntry, this,
         [this](const QString &text) { m_actionLog.Write(text); });
     connect(&m_listManager, &ListWidgetManager::TeamCountChanged, &m_teamCount, &QLabel::setText);
@@ -60,8 +52,7 @@ RosterWindow::RosterWindow(QWidget *parent)
     ConnectSession();
 
     new SearchBox(ui->txtSearch, m_links, this);
-    for (QObject *o :
-        std::initializer_list<QObject *> { ui->picUserAvatar, ui->lblUserStatus, ui->aboutWidget })
+    for (QObject *o : std::initializer_list<QObject *> { ui->picUserAvatar, ui->aboutWidget })
         o->installEventFilter(this);
 
     SetDesktopState(DesktopState::Create());
@@ -74,8 +65,6 @@ RosterWindow::RosterWindow(QWidget *parent)
     m_networkChecker.SetHost(NetworkChecker::ServiceHost());
 
     m_panels.LayoutHeader();
-    // Removes the form's placeholder entry.
-    m_teamsMenu.Clear();
     m_panels.ShowSignedOut();
 }
 
@@ -91,12 +80,8 @@ void RosterWindow::OpenActionLog()
 void RosterWindow::BuildMenus()
 {
     ui->menuBar->hide();
-    m_rosterMenu.addAction(tr("Start  conversation"), this, [this] { StartConversation(); });
-    m_rosterMenu.addAction(tr("Work diary..."), this, &RosterWindow::onWorkDiary);
-    m_userStatusMenu.addMenu(ui->menuChat_status);
-    m_userStatusMenu.addAction(ui->actionMemo);
-    m_userStatusMenu.addMenu(ui->menuSelect_team);
-    m_userStatusMenu.addAction(ui->actionTrackingTime);
+    m_userStatusMenu.Attach(ui->lblUserStatus,
+        { ui->menuChat_status, ui->actionMemo, ui->menuSelect_team, ui->actionTrackingTime });
 }
 
 RosterWindow::~RosterWindow()
@@ -124,7 +109,6 @@ void RosterWindow::ConnectTray()
     connect(&tray, &TrayIcon::ExpandAll_Signal, this, &RosterWindow::on_actionExpand_all_triggered);
     connect(
         &tray, &TrayIcon::CollapseAll_Signal, this, &RosterWindow::on_actionCollapse_all_triggered);
-    connect(ui->menuSelect_team, &QMenu::triggered, this, &RosterWindow::OnMenuTeamsClick);
 }
 
 void RosterWindow::ConnectDialogs()
@@ -142,17 +126,16 @@ void RosterWindow::ConnectDialogs()
         &QWidget::show);
     connect(
         &m_misc.SignInDialog(), &AuthDialog::OnAuthComplete, this, &RosterWindow::OnAuthCompete);
-    connect(&m_misc.ExitDialog(), &ExitConfirm::ExitConfirm_Signal, this, &RosterWindow::ExitApp);
-    connect(&m_misc.ExitDialog(), &ExitConfirm::ExitCanceled_Signal, this,
-        [this] { exitConfirmShown = false; });
     const QList<QLabel *> links { ui->lblAcademy, ui->lblPostJob, ui->lblFindContractors,
         ui->lblMyMail };
     for (QLabel *link : links) {
         connect(link, &QLabel::linkActivated, this,
             [this](const QString &path) { m_links.OpenPath(path); });
     }
-    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, &RosterWindow::EnabledEditors);
-    connect(m_delegate, &RosterDelegate::OnItemClickAction, this, &RosterWindow::OnItemMenuRequest);
+    connect(
+        &m_rosterView, &RosterView::ConversationWithCurrent, this, [this] { StartConversation(); });
+    connect(&m_rosterView, &RosterView::ConversationWith, this,
+        [this](const RosterManager::ROSTER_ITEM &member) { StartConversation(member); });
     connect(&m_misc, &MiscFunctions::ShortcutActivated, this, &RosterWindow::ShortcutActivated);
     ConnectComponents();
 }
@@ -175,26 +158,12 @@ void RosterWindow::ConnectComponents()
         });
     connect(&m_misc.Tray(), &QSystemTrayIcon::messageClicked, &m_chat,
         &ChatController::OnBalloonClicked);
-    m_chat.SetCurrentMember([this]() -> std::optional<RosterManager::ROSTER_ITEM> {
-        const QListWidgetItem *item = ui->lstRoster->currentItem();
-        if (!item)
-            return std::nullopt;
-        return MemberAt(
-            item->data(RosterRole::RoomId).toInt(), item->data(RosterRole::MemberId).toInt());
-    });
+    m_chat.SetCurrentMember([this] { return m_rosterView.CurrentMember(); });
     connect(&m_snap, &SnapController::ActionLogLine, this,
         [this](const QString &text) { m_actionLog.Write(text); });
     connect(&m_snap, &SnapController::PreferencesRequest, this,
         &RosterWindow::on_actionPreferences_triggered);
     m_snap.SetSamples(&m_misc.SamplesCopy());
-}
-
-std::optional<RosterManager::ROSTER_ITEM> RosterWindow::MemberAt(int roomId, int memberId) const
-{
-    const RosterManager::ROSTER_ITEM member = m_roster.GetMember(roomId, memberId);
-    if (member.memberId < 0)
-        return std::nullopt;
-    return member;
 }
 
 void RosterWindow::ConnectSession()
@@ -209,6 +178,8 @@ void RosterWindow::ConnectSession()
     connect(&m_session, &TrackingSession::TrackingChanged, &m_capture,
         &CaptureController::OnTrackingChanged);
     connect(&m_session, &TrackingSession::TrackingChanged, this, &RosterWindow::OnTrackingChanged);
+    connect(
+        &m_teamSelector, &TeamSelector::StartRefused, this, [this] { OnTrackingChanged(false); });
     connect(&m_session, &TrackingSession::StatusChanged, this,
         [this](RosterManager::STATUS status) { m_panels.ShowStatus(status); });
     connect(&m_capture, &CaptureController::ScreenshotSaved, this, &RosterWindow::ScreenshotSaved);
@@ -256,16 +227,12 @@ void RosterWindow::SignOut()
     m_session.SignOut();
     m_chat.OnSignOut();
     m_capture.ScreenshotTimer().stop();
-    ui->cmbCurrentCompany->clear();
-    ui->lstRoster->clear();
-    m_roster.Clear();
+    m_rosterView.Clear();
 
     TrayIcon &tray = m_misc.Tray();
-    tray.SetTracking(false);
-    tray.MarkTeam(QString());
     tray.RebuildTeams({});
     tray.SetSignedIn(false);
-    ChangeTeam(QString());
+    m_teamSelector.ClearTeam();
     ChangeStatus(RosterManager::STATUS_DND);
     tray.setToolTip("KestrelWorkshop Client");
 
@@ -276,22 +243,6 @@ void RosterWindow::SignOut()
     m_misc.SignInDialog().SetAutoSignIn(false);
     m_misc.SignInDialog().show();
     close();
-}
-
-void RosterWindow::ExitApp()
-{
-    if (!exitConfirmShown && SettingsProvider::Instance()->GetSettings().confirmAtExit) {
-        exitConfirmShown = true;
-        m_actionLog.Write("Show exit confirm");
-        m_misc.ExitDialog().setWindowModality(Qt::ApplicationModal);
-        m_misc.ExitDialog().show();
-        m_actionLog.Write("Show exit confirm - ok");
-        return;
-    }
-    exitConfirmShown = false;
-    m_actionLog.Write(100);
-    m_chat.OnExit();
-    QCoreApplication::quit();
 }
 
 void RosterWindow::closeEvent(QCloseEvent *event)
@@ -324,7 +275,7 @@ void RosterWindow::InitConfig()
     if (settings.startMinimized)
         showMinimized();
     ui->lblUserName->setFont(RosterAppearance::MakeFont(appearance.member.nameFont));
-    RedrawRoster();
+    m_rosterView.Redraw();
 }
 
 void RosterWindow::showEvent(QShowEvent *event)
@@ -343,11 +294,7 @@ void RosterWindow::resizeEvent(QResizeEvent *event)
 
 bool RosterWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->lblUserStatus && event->type() == QEvent::MouseButtonPress) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton)
-            m_userStatusMenu.popup(ui->lblUserStatus->mapToGlobal(mouse->pos()));
-    } else if (watched == ui->aboutWidget && event->type() == QEvent::Paint) {
+    if (watched == ui->aboutWidget && event->type() == QEvent::Paint) {
         PaintAbout();
         return true;
     }
@@ -401,21 +348,6 @@ void RosterWindow::on_btnCurrentStatus_clicked()
 void RosterWindow::on_btnMyTools_clicked()
 {
     ui->menuTools->popup(ui->btnMyTools->mapToGlobal(ui->btnMyTools->rect().topRight()));
-}
-
-void RosterWindow::on_lblUserStatus_customContextMenuRequested(const QPoint &pos)
-{
-    m_userStatusMenu.popup(ui->lblUserStatus->mapToGlobal(pos));
-}
-
-void RosterWindow::on_actionMemo_triggered()
-{
-    Memo &memo = m_misc.MemoDialog();
-    memo.SetUserInfo(m_misc.UserName(), m_misc.TeamName());
-    memo.setWindowModality(Qt::ApplicationModal);
-    memo.show();
-    memo.activateWindow();
-    m_actionLog.Write(114);
 }
 
 void RosterWindow::OpenTeamRoom()
@@ -499,7 +431,7 @@ void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo use
     m_misc.Tray().AttachContextMenu();
 
     ChangeStatus(RosterManager::STATUS_ONLINE);
-    RedrawRoster();
+    m_rosterView.Redraw();
 
     m_chat.OnSignedIn(userInfo);
     m_snap.SetUserName(userName);
@@ -510,9 +442,7 @@ void RosterWindow::OnAuthCompete(QString userName, RestAPI::SecurityUserInfo use
     if (ui->lstRoster->count() > 0)
         ui->lstRoster->setCurrentRow(0);
 
-    m_misc.Tray().SetTracking(false);
-    m_misc.Tray().MarkTeam(QString());
-    ChangeTeam(QString());
+    m_teamSelector.ClearTeam();
     m_session.StartStopReminderCheck();
     m_panels.ShowSignedIn(userInfo);
 
@@ -527,12 +457,9 @@ void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
         return;
     switch (currentState) {
     case RestAPI::GetTeamsState:
-        m_actionLog.Write(110, m_rosterApi.GetRosterGroups().size());
-        m_actionLog.Write("Read teams from API object");
-        RebuildTeamsMenu();
-        m_actionLog.Write("Read tems from API object - ok");
+        m_teamSelector.TeamsLoaded(m_rosterApi.GetRosterGroups());
         m_panels.ShowRoster(true);
-        EnableTracking(true);
+        m_teamSelector.EnableTracking(true);
         break;
     case RestAPI::ScreensnapUpload:
         ShortUrlNotice::Show(arg.toString(), m_popup, m_actionLog);
@@ -545,18 +472,11 @@ void RosterWindow::ApiDataOk(RestAPI::ApiState currentState, QVariant arg)
     }
 }
 
-void RosterWindow::EnableTracking(bool enable)
-{
-    ui->btnTimeControl->setEnabled(enable);
-    ui->actionTrackingTime->setEnabled(enable);
-    m_misc.Tray().EnableTrackingEntry(enable);
-}
-
 void RosterWindow::ApiDataError(RestAPI::ApiState currentState, QVariant arg)
 {
     if (currentState == RestAPI::NetworkErrorState || currentState == RestAPI::GetTeamsState) {
         m_panels.ShowRoster(false);
-        EnableTracking(false);
+        m_teamSelector.EnableTracking(false);
         if (currentState == RestAPI::NetworkErrorState)
             m_actionLog.Write(105);
     }
@@ -569,98 +489,11 @@ void RosterWindow::ApiDataError(RestAPI::ApiState currentState, QVariant arg)
     m_actionLog.Write("Api query failed: Api state: " + QString::number(int(currentState)));
 }
 
-void RosterWindow::RebuildTeamsMenu()
-{
-    const QList<RosterManager::ROSTER_GROUP> teams = m_rosterApi.GetRosterGroups();
-    m_misc.Tray().RebuildTeams(m_teamsMenu.Rebuild(teams, m_session.IsTracking()));
-    ui->btnTimeControl->setEnabled(!teams.isEmpty());
-}
-
-void RosterWindow::RedrawRoster()
-{
-    m_listManager.SetShowGroups(m_misc.Tray().GroupUsersByTeam());
-    m_listManager.SetShowOffline(m_misc.Tray().ShowOfflineUsers());
-    m_listManager.FullRedraw();
-}
-
-void RosterWindow::OnItemMenuRequest(
-    int groupID, int contactID, RosterDelegate::BUTTON_TYPES button, QPoint mouseArea)
-{
-    switch (button) {
-    case RosterDelegate::BUTTON_MENU:
-        m_rosterMenu.popup(ui->lstRoster->viewport()->mapToGlobal(mouseArea));
-        break;
-    case RosterDelegate::BUTTON_WORK_DIARY:
-        m_links.OpenWorkDiary(contactID, groupID);
-        break;
-    case RosterDelegate::BUTTON_CHAT:
-        if (const auto member = MemberAt(groupID, contactID))
-            StartConversation(*member);
-        break;
-    default:
-        break;
-    }
-}
-
-void RosterWindow::onWorkDiary()
-{
-    QListWidgetItem *item = ui->lstRoster->currentItem();
-    if (!item)
-        return;
-    m_links.OpenWorkDiary(
-        item->data(RosterRole::MemberId).toInt(), item->data(RosterRole::RoomId).toInt());
-}
-
-void RosterWindow::EnabledEditors(QWidget *)
-{
-    for (int i = 0; i < ui->lstRoster->count(); ++i)
-        ui->lstRoster->openPersistentEditor(ui->lstRoster->item(i));
-    ui->lstRoster->viewport()->update();
-}
-
-void RosterWindow::on_actionShow_offline_users_triggered(bool)
-{
-    m_actionLog.Write("Change offline users state in roster render");
-    RedrawRoster();
-}
-
-void RosterWindow::on_actionExpand_all_triggered()
-{
-    m_listManager.ExpandAll();
-    RedrawRoster();
-}
-
-void RosterWindow::on_actionCollapse_all_triggered()
-{
-    m_listManager.CollapseAll();
-    RedrawRoster();
-}
-
 // ---------------------------------------------------------------- tracking and status
-
-void RosterWindow::StartTrackingTime()
-{
-    if (!m_session.IsTracking())
-        on_btnTimeControl_released();
-}
-
-void RosterWindow::on_btnTimeControl_released()
-{
-    if (m_session.IsTracking()) {
-        m_session.Stop();
-        return;
-    }
-    const QString teamName = ui->cmbCurrentCompany->currentText();
-    if (!m_session.Start(teamName, m_roster.FindTeamIdByName(teamName)))
-        OnTrackingChanged(false);
-}
 
 void RosterWindow::OnTrackingChanged(bool tracking)
 {
-    if (tracking)
-        m_teamsMenu.CheckTeam(m_misc.TeamId());
     m_panels.ShowTracking(tracking);
-    m_misc.Tray().SetTracking(tracking);
     m_listManager.SetTracking(tracking);
     m_sideAnswers.ShowUserPicture(m_session.IsTracking());
 }
@@ -669,55 +502,6 @@ void RosterWindow::EnableLastSnapshot(bool enable)
 {
     ui->actionLast_snapshot->setEnabled(enable);
     m_misc.Tray().EnableLastSnapshot(enable);
-}
-
-void RosterWindow::ChangeTeam(QString shortTeamName)
-{
-    m_actionLog.Write("Change team");
-    if (shortTeamName.isEmpty()) {
-        m_teamsMenu.CheckTeam(-1);
-        StopTrackingTime();
-        m_actionLog.Write("Team name is blank - stop tracking time");
-        return;
-    }
-    if (shortTeamName == m_misc.TeamName()) {
-        m_teamsMenu.CheckTeam(-1);
-        m_actionLog.Write("Team name is current team - stop tracking time");
-        StopTrackingTime();
-        return;
-    }
-    m_actionLog.Write("Change team - start seatch for teams");
-    if (m_roster.FindTeamIdByName(shortTeamName) == -1)
-        return;
-    m_session.StopQuietly();
-    const int index = ui->cmbCurrentCompany->findText(shortTeamName);
-    if (index >= 0) {
-        ui->cmbCurrentCompany->setCurrentIndex(index);
-        on_btnTimeControl_released();
-    }
-}
-
-void RosterWindow::OnMenuTeamsClick(QAction *action)
-{
-    if (action->isChecked()) {
-        ChangeTeam(TeamsMenu::TeamName(action));
-    } else if (m_session.IsTracking()) {
-        StopTrackingTime();
-        ChangeTeam(QString());
-        m_misc.Tray().MarkTeam(QString());
-    }
-}
-
-void RosterWindow::on_actionAvailable_triggered()
-{
-    ChangeStatus(m_session.IsTracking() ? RosterManager::STATUS_ONLINE_TRACKING
-                                        : RosterManager::STATUS_ONLINE);
-}
-
-void RosterWindow::on_actionBusy_triggered()
-{
-    ChangeStatus(
-        m_session.IsTracking() ? RosterManager::STATUS_DND_TRACKING : RosterManager::STATUS_DND);
 }
 
 // ---------------------------------------------------------------- capture

@@ -4,6 +4,7 @@
 #include "apilogwriter.h"
 #include "capturecontroller.h"
 #include "chatcontroller.h"
+#include "exitsequence.h"
 #include "listwidgetmanager.h"
 #include "miscfunctions.h"
 #include "networkchecker.h"
@@ -15,14 +16,17 @@
 #include "rostermanager.h"
 #include "rosterpanels.h"
 #include "rosterrefresher.h"
+#include "rosterview.h"
 #include "sideanswers.h"
 #include "snapcontroller.h"
-#include "teamsmenu.h"
+#include "teamselector.h"
 #include "trackingsession.h"
 #include "universedevicechecker.h"
 #include "updatechecker.h"
+#include "userstatusmenu.h"
 #include "weblinks.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -89,7 +93,7 @@ signals:
 public slots:
     void ResetWorkingTime() { m_session.ResetWorkingTime(); }
     void ApiLog(QString text) { ApiLogWriter::Write(text); }
-    void onWorkDiary();
+    void onWorkDiary() { m_rosterView.OpenCurrentWorkDiary(); }
     void on_actionTime_logs_triggered() { m_links.OpenTimeLogs(); }
     void on_actionMessage_center_triggered() { m_links.OpenMessageCenter(); }
     void on_actionWork_diary_triggered() { m_links.OpenOwnWorkDiary(); }
@@ -99,51 +103,57 @@ public slots:
     void on_btnMyFinance_clicked() { m_links.OpenFinancialActivity(); }
     void on_btnTeamWorksTools_clicked();
     void on_btnAboutKWS_clicked() { }
-    void on_btnTimeControl_released();
+    void on_btnTimeControl_released() { m_teamSelector.Toggle(); }
     void on_btnMyTools_clicked();
     void on_btnRoomView_clicked();
     void on_btnCurrentStatus_clicked();
-    void on_lblUserStatus_customContextMenuRequested(const QPoint &pos);
-    void OnMenuTeamsClick(QAction *action);
+    void on_lblUserStatus_customContextMenuRequested(const QPoint &pos)
+    {
+        m_userStatusMenu.PopupAt(pos);
+    }
+    void OnMenuTeamsClick(QAction *action) { m_teamSelector.OnMenuTeamsClick(action); }
     void on_lstRoster_clicked(const QModelIndex &index) { m_listManager.RowClicked(index); }
     void StartOrStopLogging();
     void StateChecker() { m_presence.Check(); }
     void on_actionSnap_3_display_triggered() { Snap(3); }
     void on_actionSnap_2_display_triggered() { Snap(2); }
     void on_actionSnap_1_display_triggered() { Snap(1); }
-    void StartTrackingTime();
+    void StartTrackingTime() { m_teamSelector.StartTracking(); }
     void StopTrackingTime() { m_session.Stop(); }
     void on_actionLast_snapshot_triggered();
     void on_actionSnap_the_whole_desktop_triggered() { Snap(0); }
-    void on_actionBusy_triggered();
-    void on_actionShow_offline_users_triggered(bool checked);
-    void on_actionAvailable_triggered();
+    void on_actionBusy_triggered() { m_session.ChooseBusy(true); }
+    void on_actionShow_offline_users_triggered(bool) { m_rosterView.ShowOfflineChanged(); }
+    void on_actionAvailable_triggered() { m_session.ChooseBusy(false); }
     void on_actionPreferences_triggered() { m_misc.PreferencesDialog().Open(); }
-    void on_actionGroup_users_by_team_triggered(bool) { RedrawRoster(); }
-    void on_actionExpand_all_triggered();
+    void on_actionGroup_users_by_team_triggered(bool) { m_rosterView.Redraw(); }
+    void on_actionExpand_all_triggered() { m_rosterView.ExpandAll(); }
     void on_actionClose_triggered() { close(); }
-    void on_actionCollapse_all_triggered();
+    void on_actionCollapse_all_triggered() { m_rosterView.CollapseAll(); }
     void on_actionTrackingTime_triggered() { on_btnTimeControl_released(); }
     void on_actionSign_out_triggered() { SignOut(); }
-    void on_actionMemo_triggered();
+    void on_actionMemo_triggered() { m_session.OpenMemo(); }
     void InitConfig();
     void GetScreenshot() { m_capture.GetScreenshot(); }
     void SaveScreenshot() { m_capture.SaveScreenshot(); }
     void SetMemo(QString memoText, int timeOut) { m_session.SetMemo(memoText, timeOut); }
     void MemoIsCanceled() { m_session.MemoCanceled(); }
     void OnAuthCompete(QString userName, RestAPI::SecurityUserInfo userInfo);
-    void EnabledEditors(QWidget *editor);
+    void EnabledEditors(QWidget *) { m_rosterView.OpenEditors(); }
     void OpenTeamRoom();
     void SignOut();
     void ChangeStatus(RosterManager::STATUS status) { m_session.ChangeStatus(status); }
-    void ChangeTeam(QString shortTeamName);
-    void ExitApp();
+    void ChangeTeam(QString shortTeamName) { m_teamSelector.ChangeTeam(shortTeamName); }
+    void ExitApp() { m_exit.Exit(); }
     void OnStopTimerReminder() { m_session.OnStopTimerReminder(); }
     void StartStopReminderCheck() { m_session.StartStopReminderCheck(); }
     void OnMemoReminderTimer() { m_session.OnMemoReminderTimer(); }
     void ShortcutActivated(int tagValue);
     void OnItemMenuRequest(
-        int groupID, int contactID, RosterDelegate::BUTTON_TYPES button, QPoint mouseArea);
+        int groupID, int contactID, RosterDelegate::BUTTON_TYPES button, QPoint mouseArea)
+    {
+        m_rosterView.OnItemMenuRequest(groupID, contactID, button, mouseArea);
+    }
     void ApiDataOk(RestAPI::ApiState currentState, QVariant arg);
     void ApiDataError(RestAPI::ApiState currentState, QVariant arg);
     void RestTimer() { m_refresher.RefreshRoster(); }
@@ -178,17 +188,13 @@ private:
     void ConnectDialogs();
     void ConnectSession();
     void ConnectComponents();
-    std::optional<RosterManager::ROSTER_ITEM> MemberAt(int roomId, int memberId) const;
     void TrayDoubleClick();
     // 0 = the whole desktop, else the display's number.
     void Snap(int display);
     void PaintAbout();
-    void RebuildTeamsMenu();
     void RebuildTeamCombo() { m_listManager.RebuildTeamsCombo(); }
-    void RedrawRoster();
     void OnTrackingChanged(bool tracking);
     void EnableLastSnapshot(bool enable);
-    void EnableTracking(bool enable);
 
     std::unique_ptr<Ui::RosterWindow> ui;
     popupWindow m_popup;
@@ -197,16 +203,12 @@ private:
     RestAPI m_sideApi;
     ActionLog m_actionLog;
 
-    bool exitConfirmShown = false;
-
     OfflineStorage m_offlineStorage;
     NetworkChecker m_networkChecker;
 
-    QMenu m_rosterMenu;
-    QMenu m_userStatusMenu;
+    UserStatusMenu m_userStatusMenu;
     QLabel m_teamCount;
 
-    RosterDelegate *m_delegate = nullptr;
     ListWidgetManager m_listManager;
     RosterManager m_roster;
 
@@ -223,7 +225,12 @@ private:
     UniverseDeviceChecker m_keyboardWarning;
     WebLinks m_links { [this](const QString &url) { m_misc.openLink(url); },
         [this](const QString &text) { m_actionLog.Write(text); } };
-    TeamsMenu m_teamsMenu;
+    TeamSelector m_teamSelector { m_session, m_roster, m_misc, m_actionLog };
     RosterPanels m_panels;
     SideAnswers m_sideAnswers { m_sideApi, m_misc, m_links, m_actionLog };
+    ExitSequence m_exit { m_misc.ExitDialog(), m_actionLog, [this] {
+                             m_chat.OnExit();
+                             QCoreApplication::quit();
+                         } };
+    RosterView m_rosterView { m_roster, m_listManager, m_links, m_misc.Tray(), m_actionLog };
 };

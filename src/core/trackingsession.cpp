@@ -158,6 +158,15 @@ void TrackingSession::ChangeStatus(RosterManager::STATUS status)
         tray.show();
 }
 
+void TrackingSession::ChooseBusy(bool busy)
+{
+    if (busy)
+        ChangeStatus(m_tracking ? RosterManager::STATUS_DND_TRACKING : RosterManager::STATUS_DND);
+    else
+        ChangeStatus(
+            m_tracking ? RosterManager::STATUS_ONLINE_TRACKING : RosterManager::STATUS_ONLINE);
+}
+
 void TrackingSession::LeaveStatus(RosterManager::STATUS status)
 {
     m_savedStatus = m_status;
@@ -184,6 +193,16 @@ void TrackingSession::SetMemo(const QString &memoText, int timeOut)
         m_memoReminderTimer.start(Intervals::Scaled(timeOut));
     m_misc.SetMemoText(memoText);
     ChangeStatus(m_status);
+}
+
+void TrackingSession::OpenMemo()
+{
+    Memo &memo = m_misc.MemoDialog();
+    memo.SetUserInfo(m_misc.UserName(), m_misc.TeamName());
+    memo.setWindowModality(Qt::ApplicationModal);
+    memo.show();
+    memo.activateWindow();
+    m_log.Write(114);
 }
 
 void TrackingSession::MemoCanceled()

@@ -46,6 +46,8 @@ public:
     void StopQuietly();
 
     void ChangeStatus(RosterManager::STATUS status);
+    // Busy or available as the user chose, keeping whether tracking runs.
+    void ChooseBusy(bool busy);
     // Away from the current status, remembering it for the way back (idle, cache).
     void LeaveStatus(RosterManager::STATUS status);
     void ReturnToSavedStatus();
@@ -53,6 +55,8 @@ public:
     void EnterCached(const QString &text);
 
     void SetMemo(const QString &memoText, int timeOut);
+    // The memo dialog over every window, for the user and the current team.
+    void OpenMemo();
     void MemoCanceled();
     void ResetWorkingTime();
     void StartStopReminderCheck();

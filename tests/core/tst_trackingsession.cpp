@@ -175,6 +175,41 @@ private slots:
         QVERIFY(!f->popup.isVisible());
         QVERIFY(f->LogText().contains("Send stop work notify to server"));
     }
+
+    void chosenStatusKeepsTracking_data()
+    {
+        QTest::addColumn<bool>("tracking");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<int>("status");
+        QTest::newRow("busy") << false << true << int(RosterManager::STATUS_DND);
+        QTest::newRow("available") << false << false << int(RosterManager::STATUS_ONLINE);
+        QTest::newRow("busy, tracking") << true << true << int(RosterManager::STATUS_DND_TRACKING);
+        QTest::newRow("available, tracking")
+            << true << false << int(RosterManager::STATUS_ONLINE_TRACKING);
+    }
+    void chosenStatusKeepsTracking()
+    {
+        QFETCH(bool, tracking);
+        QFETCH(bool, busy);
+        QFETCH(int, status);
+        if (tracking)
+            f->session.Start("Alpha", 7);
+        f->session.ChangeStatus(busy ? RosterManager::STATUS_ONLINE : RosterManager::STATUS_DND);
+        f->session.ChooseBusy(busy);
+        QCOMPARE(int(f->session.Status()), status);
+        QCOMPARE(f->session.IsTracking(), tracking);
+    }
+
+    void openMemoForTheTeam()
+    {
+        f->session.Start("Alpha", 7);
+        Memo &memo = f->misc.MemoDialog();
+        memo.hide();
+        f->session.OpenMemo();
+        QVERIFY(memo.isVisible());
+        QCOMPARE(memo.windowModality(), Qt::ApplicationModal);
+        QCOMPARE(f->LogText().count("Memo dialog"), 2);
+    }
 };
 
 KW_TEST_MAIN(TestTrackingSession)
