@@ -37,6 +37,7 @@ const QNetworkRequest::Attribute StateAttribute = QNetworkRequest::User;
 const QNetworkRequest::Attribute TicketAttribute
     = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
 const char TooLargeProperty[] = "kwAnswerTooLarge";
+const char TlsGenerationProperty[] = "kwTlsGeneration";
 
 const char AcceptValue[] = "Mozilla/5.0 (Windows NT 5.1; rv:5.0) Gecko/20100101 Firefox/5.0";
 const char CookieValue[] = "\tkw_visit=1; kw_client=teamroom";
@@ -52,6 +53,9 @@ const QList<QSslCertificate> &SystemCaCertificates()
     static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
     return certificates;
 }
+
+// Changes whenever TlsConfiguration makes a new configuration.
+int TlsGeneration = 0;
 
 // The system's authorities plus those of the "/service/CaCertificates" file. The file is read
 // again only when its name or its modification time changes, not for every request.
@@ -81,6 +85,7 @@ QSslConfiguration TlsConfiguration()
     config.setCaCertificates(trusted);
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     cache = { extra, modified, config, true };
+    ++TlsGeneration;
     return config;
 }
 
@@ -413,6 +418,11 @@ QNetworkReply *RestAPI::Send(QNetworkRequest request, const QByteArray *body)
     // The manager and its cookie jar are shared; cookies are kept per client, as they were.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Open connections keep the trust they were made with: new authorities need new ones.
+    if (m_manager->property(TlsGenerationProperty).toInt() != TlsGeneration) {
+        m_manager->clearConnectionCache();
+        m_manager->setProperty(TlsGenerationProperty, TlsGeneration);
+    }
     const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(request.url());
     if (!cookies.isEmpty())
         request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
