@@ -13,9 +13,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
@@ -65,6 +67,43 @@ void setHtml(httplib::Response &res, const QByteArray &body, int status = 200)
 {
     res.status = status;
     res.set_content(bytes(body), kHtmlType);
+}
+
+const char kHttpDate[] = "ddd, dd MMM yyyy HH:mm:ss 'GMT'";
+
+QByteArray httpDate(const QDateTime &time)
+{
+    return QLocale::c().toString(time.toUTC(), QLatin1String(kHttpDate)).toLatin1();
+}
+
+// The time the service began serving pictures: when made-once pictures last changed.
+const QDateTime &picturesSince()
+{
+    static const QDateTime since = QDateTime::currentDateTimeUtc();
+    return since;
+}
+
+// True when the request's validators show that the client holds the picture with this tag and
+// time: If-None-Match decides when present, else If-Modified-Since.
+bool notModified(const httplib::Request &req, const QByteArray &etag, const QDateTime &modified)
+{
+    if (req.has_header("If-None-Match")) {
+        const QByteArray tags = QByteArray::fromStdString(req.get_header_value("If-None-Match"));
+        for (QByteArray tag : tags.split(',')) {
+            tag = tag.trimmed();
+            if (tag.startsWith("W/"))
+                tag = tag.mid(2);
+            if (tag == "*" || tag == etag)
+                return true;
+        }
+        return false;
+    }
+    if (!req.has_header("If-Modified-Since"))
+        return false;
+    QDateTime since = QLocale::c().toDateTime(
+        str(req.get_header_value("If-Modified-Since")), QLatin1String(kHttpDate));
+    since.setTimeSpec(Qt::UTC);
+    return since.isValid() && modified.toSecsSinceEpoch() <= since.toSecsSinceEpoch();
 }
 
 bool isLoopback(const std::string &address)
@@ -634,6 +673,7 @@ void HttpService::handlePicture(const httplib::Request &req, httplib::Response &
         QStringLiteral("^/pictures/(avatars|activity|tools)/([A-Za-z0-9_-]+)\\.png$"));
     const QRegularExpressionMatch m = re.match(str(req.path));
     QByteArray png;
+    QDateTime modified = picturesSince();
     if (m.hasMatch() && m.captured(1) == QLatin1String("tools")) {
         for (const ServiceState::Tool &t : m_state.tools())
             if (t.key == m.captured(2))
@@ -644,16 +684,30 @@ void HttpService::handlePicture(const httplib::Request &req, httplib::Response &
             png = m_pictures.avatar(member->id, member->firstName, member->lastName);
         } else if (member) {
             const QString diary = m_state.lastDiaryImage(member->id);
-            if (!diary.isEmpty())
+            if (!diary.isEmpty()) {
                 png = m_pictures.thumbnail(diary);
-            if (png.isEmpty())
+                modified = QFileInfo(diary).lastModified();
+            }
+            if (png.isEmpty()) {
+                // A made-up picture changes every ten minutes, as captures come.
+                const qint64 slot = QDateTime::currentSecsSinceEpoch() / 600 * 600;
+                modified = QDateTime::fromSecsSinceEpoch(slot);
                 png = m_pictures.activity(member->id,
                     member->firstName + QLatin1Char(' ') + member->lastName,
-                    QDateTime::currentDateTime());
+                    modified.toLocalTime());
+            }
         }
     }
     if (png.isEmpty()) {
         res.status = 404;
+        return;
+    }
+    const QByteArray etag
+        = '"' + QCryptographicHash::hash(png, QCryptographicHash::Md5).toHex() + '"';
+    res.set_header("ETag", etag.toStdString());
+    res.set_header("Last-Modified", httpDate(modified).toStdString());
+    if (notModified(req, etag, modified)) {
+        res.status = 304;
         return;
     }
     res.set_content(bytes(png), "image/png");

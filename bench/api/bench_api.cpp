@@ -1,5 +1,6 @@
-// Benchmarks of the API client: reading a members answer of 1000 members, and loading a roster
-// of 20 teams x 50 members (with its avatars and activity pictures) from the reference service.
+// Benchmarks of the API client: reading a members answer of 1000 members, loading a roster of
+// 20 teams x 50 members (with its avatars and activity pictures) from the reference service, and
+// the CPU time of each minute's refresh of that roster (whole process and GUI thread).
 // Run: bench_api (KW_BUILD_DIR must name the build folder for the service program).
 #include "referenceservice.h"
 #include "restapi.h"
@@ -13,6 +14,9 @@
 #include <QJsonObject>
 
 #include <algorithm>
+
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -77,6 +81,31 @@ bool WaitForState(RestAPI &api, RestAPI::ApiState state, int timeoutMs)
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     return seen;
+}
+
+double ProcessCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time of the calling thread (the GUI thread here).
+double ThreadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+QString Spread(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return QString("min %1 / median %2 / max %3 ms")
+        .arg(values.first() * 1000, 0, 'f', 0)
+        .arg(values.at(values.size() / 2) * 1000, 0, 'f', 0)
+        .arg(values.last() * 1000, 0, 'f', 0);
 }
 
 } // namespace
@@ -159,6 +188,41 @@ private slots:
         qInfo("roster 20 teams x 50 members, median of 3 runs: members loaded %lld ms, "
               "avatars (1000) loaded %lld ms, activity pictures loaded %lld ms",
             median(usersLoaded), median(avatarsLoaded), median(picturesLoaded));
+    }
+
+    // What the roster timer costs every minute: teams, members and activity pictures again.
+    void refreshCpu20x50()
+    {
+        QTemporaryDir dir;
+        kwtest::ReferenceService service;
+        QVERIFY(service.start(WriteSeed(dir.path())));
+        service.configureClient();
+        RestAPI api("dana", "dana-pass");
+        api.Login();
+        QVERIFY(WaitForState(api, RestAPI::LoginState, 10000));
+
+        double process = ProcessCpuSeconds();
+        double gui = ThreadCpuSeconds();
+        api.GetTeams();
+        QVERIFY(WaitForState(api, RestAPI::SnapshotsLoadedState, 180000));
+        qInfo("first load with avatars and pictures: %.0f ms CPU, GUI thread %.0f ms",
+            (ProcessCpuSeconds() - process) * 1000, (ThreadCpuSeconds() - gui) * 1000);
+
+        const int runs = qEnvironmentVariableIntValue("KW_BENCH_REFRESHES") > 0
+            ? qEnvironmentVariableIntValue("KW_BENCH_REFRESHES")
+            : 3;
+        QList<double> processTimes, guiTimes;
+        for (int run = 0; run < runs; ++run) {
+            process = ProcessCpuSeconds();
+            gui = ThreadCpuSeconds();
+            api.SetNeedScreenshots(true);
+            api.GetTeams();
+            QVERIFY(WaitForState(api, RestAPI::SnapshotsLoadedState, 180000));
+            processTimes << ProcessCpuSeconds() - process;
+            guiTimes << ThreadCpuSeconds() - gui;
+        }
+        qInfo("refresh of 20 x 50 with activity pictures, %d runs: CPU %s; GUI thread %s", runs,
+            qPrintable(Spread(processTimes)), qPrintable(Spread(guiTimes)));
     }
 };
 

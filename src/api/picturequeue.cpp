@@ -3,13 +3,14 @@
 #include <QHostInfo>
 #include <QLoggingCategory>
 
+#include <iterator>
+
 Q_DECLARE_LOGGING_CATEGORY(lcApi)
 
 PictureQueue::PictureQueue(Policy policy, QObject *parent)
     : QObject(parent)
     , m_policy(policy)
-{
-}
+{ }
 
 PictureQueue::~PictureQueue()
 {
@@ -20,11 +21,16 @@ void PictureQueue::Clear()
 {
     m_entries.clear();
     AbortLookup();
+    ++m_generation;
+    for (auto it = m_known.begin(); it != m_known.end();)
+        it = m_listed.contains(it.key()) ? std::next(it) : m_known.erase(it);
+    m_listed.clear();
 }
 
 void PictureQueue::Append(const Entry &entry)
 {
     m_entries.append(entry);
+    m_listed.insert(entry.url);
 }
 
 int PictureQueue::CurrentIndex() const

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -11,7 +14,8 @@ class QHostInfo;
 // Pictures fetched one at a time. The host of the current entry's address is looked up first;
 // when it resolves, PictureWanted asks the owner to request the picture, and the answer that comes
 // back belongs to the current entry. Entries without a usable address or with an unknown host are
-// dropped without a request.
+// dropped without a request. What the last answer for an address brought is remembered, so that
+// an unchanged picture is neither downloaded nor decoded again.
 class PictureQueue : public QObject
 {
     Q_OBJECT
@@ -34,11 +38,23 @@ public:
         QPixmap picture;
     };
 
+    // The last answer for an address: its validators, the digest of its bytes and the picture.
+    struct Known
+    {
+        QByteArray etag;
+        QByteArray lastModified;
+        QByteArray digest;
+        QPixmap picture;
+    };
+
     explicit PictureQueue(Policy policy, QObject *parent = nullptr);
     ~PictureQueue() override;
 
-    // Empties the queue and forgets a look-up in progress.
+    // Empties the queue and forgets a look-up in progress. What is known about the addresses
+    // appended since the previous Clear is kept; the rest is forgotten.
     void Clear();
+    // Changes with every Clear: work started for an earlier generation is stale.
+    int Generation() const { return m_generation; }
     void Append(const Entry &entry);
     const QList<Entry> &Entries() const { return m_entries; }
     int Size() const { return m_entries.size(); }
@@ -51,6 +67,11 @@ public:
     bool SendNext();
     // Stores the picture in the current entry and removes or marks it; returns that entry.
     Entry Serve(const QPixmap &picture);
+
+    // What is known about url; empty when nothing is.
+    Known KnownFor(const QUrl &url) const { return m_known.value(url); }
+    void Remember(const QUrl &url, const Known &known) { m_known.insert(url, known); }
+    void Forget() { m_known.clear(); }
 
 signals:
     // The current entry's host resolved: request its picture from url.
@@ -69,4 +90,7 @@ private:
     QList<Entry> m_entries;
     int m_lookupId = -1;
     QUrl m_lookupUrl;
+    int m_generation = 0;
+    QHash<QUrl, Known> m_known;
+    QSet<QUrl> m_listed; // the addresses appended since the last Clear
 };

@@ -3,6 +3,7 @@
 #include "apifields.h"
 #include "apilogwriter.h"
 #include "intervals.h"
+#include "picturesizes.h"
 #include "settingsprovider.h"
 #include "statustraits.h"
 #include "xmlanswerreader.h"
@@ -15,11 +16,15 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkConfigurationManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThread>
 
 #include <algorithm>
 
@@ -32,6 +37,7 @@ const QNetworkRequest::Attribute StateAttribute = QNetworkRequest::User;
 const QNetworkRequest::Attribute TicketAttribute
     = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
 const char TooLargeProperty[] = "kwAnswerTooLarge";
+const char TlsGenerationProperty[] = "kwTlsGeneration";
 
 const char AcceptValue[] = "Mozilla/5.0 (Windows NT 5.1; rv:5.0) Gecko/20100101 Firefox/5.0";
 const char CookieValue[] = "\tkw_visit=1; kw_client=teamroom";
@@ -47,6 +53,9 @@ const QList<QSslCertificate> &SystemCaCertificates()
     static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
     return certificates;
 }
+
+// Changes whenever TlsConfiguration makes a new configuration.
+int TlsGeneration = 0;
 
 // The system's authorities plus those of the "/service/CaCertificates" file. The file is read
 // again only when its name or its modification time changes, not for every request.
@@ -76,6 +85,7 @@ QSslConfiguration TlsConfiguration()
     config.setCaCertificates(trusted);
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     cache = { extra, modified, config, true };
+    ++TlsGeneration;
     return config;
 }
 
@@ -92,6 +102,26 @@ QPixmap DecodePng(const QByteArray &body)
     QPixmap picture;
     picture.loadFromData(body, "PNG");
     return picture;
+}
+
+// One manager, and so one pool of connections, for all clients on this thread; it goes with the
+// last of them.
+std::shared_ptr<QNetworkAccessManager> SharedManager()
+{
+    static std::weak_ptr<QNetworkAccessManager> shared;
+    std::shared_ptr<QNetworkAccessManager> manager = shared.lock();
+    if (manager && manager->thread() == QThread::currentThread())
+        return manager;
+    manager = std::make_shared<QNetworkAccessManager>();
+    manager->setProxy(QNetworkProxy());
+    if (shared.expired())
+        shared = manager;
+    return manager;
+}
+
+QByteArray Digest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
 void RegisterMetaTypes()
@@ -113,26 +143,29 @@ RestAPI::RestAPI(QString login, QString password, QObject *parent)
     RegisterMetaTypes();
     m_login = login;
     m_password = password;
-    m_manager = new QNetworkAccessManager(this);
-    connect(m_manager, &QNetworkAccessManager::finished, this, &RestAPI::OnRequestFinished);
-    connect(m_manager, &QNetworkAccessManager::sslErrors, this, &RestAPI::OnSslErrors);
-    m_manager->setProxy(m_proxy);
+    m_manager = SharedManager();
+    m_cookies = new QNetworkCookieJar(this);
     FillEndpoints();
     SetLoginData(login, password);
 
     connect(&m_avatars, &PictureQueue::PictureWanted, this,
-        [this](const QUrl &url) { Get(UsersAvatarsState, url.toString(), QString()); });
+        [this](const QUrl &url) { GetPicture(UsersAvatarsState, m_avatars, url); });
     connect(&m_avatars, &PictureQueue::NextWanted, this, &RestAPI::SendQueryForNextAvatar);
     connect(&m_snapshots, &PictureQueue::PictureWanted, this,
-        [this](const QUrl &url) { Get(GetUserSnapshotState, url.toString(), QString()); });
+        [this](const QUrl &url) { GetPicture(GetUserSnapshotState, m_snapshots, url); });
     connect(&m_snapshots, &PictureQueue::NextWanted, this, &RestAPI::SendQueryForNextSnapshot);
     connect(&m_tools, &PictureQueue::PictureWanted, this, [this](const QUrl &url) {
         Get(TeamWorkToolsDownloadImage, QString::fromLatin1(url.toString().toLatin1()), QString());
     });
     connect(&m_tools, &PictureQueue::NextWanted, this, &RestAPI::SendQueryForNextTool);
+    connect(&m_decoder, &PictureDecoder::Decoded, this, &RestAPI::OnPictureDecoded);
 }
 
-RestAPI::~RestAPI() = default;
+RestAPI::~RestAPI()
+{
+    // Replies still open end here, while the shared manager is certainly alive.
+    qDeleteAll(findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 void RestAPI::FillEndpoints()
 {
@@ -345,16 +378,19 @@ void RestAPI::PostForm(ApiState state, const QUrl &url, const QString &query)
     QNetworkRequest request = MakeRequest(state, url);
     request.setHeader(
         QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    LimitAnswer(m_manager->post(request, body));
+    LimitAnswer(Send(request, &body));
     Log(QString("Post query: %1?%2").arg(url.toString(), query));
 }
 
-void RestAPI::Get(ApiState state, const QString &url, const QString &params)
+void RestAPI::Get(ApiState state, const QString &url, const QString &params, const Headers &headers)
 {
     if (!CheckOnline())
         return;
     const QString full = params.isEmpty() ? url : url + '?' + params;
-    LimitAnswer(m_manager->get(MakeRequest(state, QUrl(full, QUrl::TolerantMode))));
+    QNetworkRequest request = MakeRequest(state, QUrl(full, QUrl::TolerantMode));
+    for (const auto &header : headers)
+        request.setRawHeader(header.first, header.second);
+    LimitAnswer(Send(request));
     Log(QString("Get query url: %1").arg(url));
     Log(QString("Param:%1").arg(params));
 }
@@ -373,8 +409,29 @@ void RestAPI::PostMultipart(
         else
             request.setRawHeader(header.first, header.second);
     }
-    LimitAnswer(m_manager->post(request, body));
+    LimitAnswer(Send(request, &body));
     Log(QString("Post query: %1?%2").arg(url.toString(), BodyText(body)));
+}
+
+QNetworkReply *RestAPI::Send(QNetworkRequest request, const QByteArray *body)
+{
+    // The manager and its cookie jar are shared; cookies are kept per client, as they were.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Open connections keep the trust they were made with: new authorities need new ones.
+    if (m_manager->property(TlsGenerationProperty).toInt() != TlsGeneration) {
+        m_manager->clearConnectionCache();
+        m_manager->setProperty(TlsGenerationProperty, TlsGeneration);
+    }
+    const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(request.url());
+    if (!cookies.isEmpty())
+        request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
+    QNetworkReply *reply = body ? m_manager->post(request, *body) : m_manager->get(request);
+    reply->setParent(this);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { OnRequestFinished(reply); });
+    connect(reply, &QNetworkReply::sslErrors, this,
+        [this, reply](const QList<QSslError> &errors) { OnSslErrors(reply, errors); });
+    return reply;
 }
 
 void RestAPI::LimitAnswer(QNetworkReply *reply)
@@ -551,7 +608,7 @@ void RestAPI::StartUpdateDownload()
 {
     const QString url = m_update.url.toString();
     QNetworkRequest request = MakeRequest(NoState, QUrl(url));
-    m_updateReply = m_manager->get(request);
+    m_updateReply = Send(request);
     Log(QString("Update url: %1").arg(url));
     connect(m_updateReply.data(), &QNetworkReply::downloadProgress, this,
         &RestAPI::UpdateDownloadProgress);
@@ -668,6 +725,9 @@ QString RestAPI::CertificateProblem(QSslError::SslError error, const QString &ho
 
 void RestAPI::OnRequestFinished(QNetworkReply *reply)
 {
+    const QVariant setCookies = reply->header(QNetworkRequest::SetCookieHeader);
+    if (setCookies.isValid())
+        m_cookies->setCookiesFromUrl(setCookies.value<QList<QNetworkCookie>>(), reply->url());
     int state = reply->request().attribute(StateAttribute).toInt();
     const QString url = reply->url().toString();
     if (state == NoState) {
@@ -788,10 +848,10 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
         }
         break;
     case UsersAvatarsState:
-        HandleAvatar(body);
+        HandleAvatar(reply, body);
         break;
     case GetUserSnapshotState:
-        HandleSnapshot(body);
+        HandleSnapshot(reply, body);
         break;
     case TeamWorkToolsState:
         HandleToolsList(reader);
@@ -1024,7 +1084,105 @@ void RestAPI::StoreMemberPicture(int teamId, int memberId, const QPixmap &pictur
     m_roster.SetMember(teamId, memberId, member);
 }
 
-void RestAPI::HandleAvatar(const QByteArray &body)
+void RestAPI::SetPictureScale(qreal ratio)
+{
+    const qreal scale = ratio > 1.0 ? 2.0 : 1.0;
+    if (scale == m_pictureScale)
+        return;
+    m_pictureScale = scale;
+    // Pictures kept at the other scale are fetched and decoded anew.
+    m_avatars.Forget();
+    m_snapshots.Forget();
+}
+
+void RestAPI::StopPictures()
+{
+    m_avatars.Clear();
+    m_snapshots.Clear();
+    m_avatars.Forget();
+    m_snapshots.Forget();
+    m_pendingAvatar = PendingPicture();
+    m_pendingSnapshot = PendingPicture();
+}
+
+void RestAPI::GetPicture(ApiState state, const PictureQueue &queue, const QUrl &url)
+{
+    const PictureQueue::Known known = queue.KnownFor(url);
+    Headers headers;
+    if (!known.etag.isEmpty())
+        headers.append({ "If-None-Match", known.etag });
+    if (!known.lastModified.isEmpty())
+        headers.append({ "If-Modified-Since", known.lastModified });
+    Get(state, url.toString(), QString(), headers);
+}
+
+bool RestAPI::TakePicture(PictureQueue &queue, PendingPicture &pending, QNetworkReply *reply,
+    const QByteArray &body, const QSize &drawn, QPixmap &picture)
+{
+    const QUrl url = queue.Current().url;
+    PictureQueue::Known known = queue.KnownFor(url);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray etag = reply->rawHeader("ETag");
+    const QByteArray lastModified = reply->rawHeader("Last-Modified");
+    if (status == 304) {
+        // Unchanged: the picture shown stays. Validators sent again replace the old ones.
+        if (!etag.isEmpty())
+            known.etag = etag;
+        if (!lastModified.isEmpty())
+            known.lastModified = lastModified;
+        queue.Remember(url, known);
+        picture = known.picture;
+        return true;
+    }
+    const QByteArray digest = Digest(body);
+    known.etag = etag;
+    known.lastModified = lastModified;
+    if (!known.digest.isEmpty() && known.digest == digest) {
+        queue.Remember(url, known);
+        picture = known.picture;
+        return true;
+    }
+    known.digest = digest;
+    known.picture = QPixmap();
+    pending.ticket = ++m_lastTicket;
+    pending.generation = queue.Generation();
+    pending.url = url;
+    pending.known = known;
+    m_decoder.Start(pending.ticket, body, drawn, m_pictureScale);
+    return false;
+}
+
+void RestAPI::OnPictureDecoded(int ticket, const QPixmap &picture)
+{
+    PictureQueue *queue = nullptr;
+    PendingPicture *pending = nullptr;
+    if (ticket == m_pendingAvatar.ticket) {
+        queue = &m_avatars;
+        pending = &m_pendingAvatar;
+    } else if (ticket == m_pendingSnapshot.ticket) {
+        queue = &m_snapshots;
+        pending = &m_pendingSnapshot;
+    } else {
+        return; // signed out meanwhile, or superseded
+    }
+    const PendingPicture done = *pending;
+    *pending = PendingPicture();
+    // A new roster load or a sign-out since the answer: the queue has moved on without it.
+    if (done.generation != queue->Generation() || queue->CurrentIndex() < 0
+        || queue->Current().url != done.url) {
+        qCDebug(lcApi) << "decoded picture dropped:" << done.url.toString(QUrl::RemoveQuery);
+        return;
+    }
+    PictureQueue::Known known = done.known;
+    known.picture = picture;
+    queue->Remember(done.url, known);
+    if (queue == &m_avatars)
+        FinishAvatar(picture);
+    else
+        FinishSnapshot(picture);
+}
+
+void RestAPI::HandleAvatar(QNetworkReply *reply, const QByteArray &body)
 {
     Log("CurrentState: UsersAvatarsState");
     if (m_avatars.CurrentIndex() < 0) {
@@ -1040,11 +1198,17 @@ void RestAPI::HandleAvatar(const QByteArray &body)
     }
     Log("Fill info about avatar");
     Log("Set contact id");
-    const int memberId = m_avatars.Current().memberId;
     Log("Set group id");
-    const int teamId = m_avatars.Current().teamId;
     Log("Try to create pictre");
-    const QPixmap picture = DecodePng(body);
+    QPixmap picture;
+    if (TakePicture(m_avatars, m_pendingAvatar, reply, body, PictureSizes::Avatar, picture))
+        FinishAvatar(picture);
+}
+
+void RestAPI::FinishAvatar(const QPixmap &picture)
+{
+    const int memberId = m_avatars.Current().memberId;
+    const int teamId = m_avatars.Current().teamId;
     Log(QString("Picture created.Delete first element. Total elements in avatar array: %1")
             .arg(m_avatars.Size()));
     m_avatars.Serve(picture);
@@ -1058,7 +1222,7 @@ void RestAPI::HandleAvatar(const QByteArray &body)
     SendQueryForNextAvatar();
 }
 
-void RestAPI::HandleSnapshot(const QByteArray &body)
+void RestAPI::HandleSnapshot(QNetworkReply *reply, const QByteArray &body)
 {
     Log("CurrentState: GetUserSnapshotState");
     Log(QString("Snapshot array len: %1").arg(m_snapshots.Size()));
@@ -1070,11 +1234,17 @@ void RestAPI::HandleSnapshot(const QByteArray &body)
     }
     Log("Fill snapshot struct for next query");
     Log("Fill  contact ID");
-    const int memberId = m_snapshots.Current().memberId;
     Log("Fill  group ID");
-    const int teamId = m_snapshots.Current().teamId;
     Log("Fill  pixmap");
-    const QPixmap picture = DecodePng(body);
+    QPixmap picture;
+    if (TakePicture(m_snapshots, m_pendingSnapshot, reply, body, PictureSizes::Activity, picture))
+        FinishSnapshot(picture);
+}
+
+void RestAPI::FinishSnapshot(const QPixmap &picture)
+{
+    const int memberId = m_snapshots.Current().memberId;
+    const int teamId = m_snapshots.Current().teamId;
     Log(QString("Fill  pixmap - ok. Try to remove from array. Array len: %1")
             .arg(m_snapshots.Size()));
     m_snapshots.Serve(picture);

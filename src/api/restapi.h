@@ -1,12 +1,12 @@
 #pragma once
 
+#include "picturedecoder.h"
 #include "picturequeue.h"
 #include "rostermanager.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
-#include <QNetworkProxy>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -17,8 +17,10 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
+class QNetworkCookieJar;
 class QNetworkReply;
 class QNetworkRequest;
 class XmlAnswerReader;
@@ -144,6 +146,13 @@ public:
     void SetNeedAvatars(bool need) { m_needAvatars = need; }
     void SetNeedScreenshots(bool need) { m_needScreenshots = need; }
     int CurrentTeamId() const { return m_currentTeamId; }
+    // The pixel ratio of the screen the roster is drawn on: avatars and activity pictures are
+    // kept at their drawn size at 1x, or at 2x for any larger ratio.
+    void SetPictureScale(qreal ratio);
+    qreal PictureScale() const { return m_pictureScale; }
+    // Signed out: the picture queues are emptied, pictures still being decoded are dropped and
+    // nothing is remembered about any picture.
+    void StopPictures();
 
     // Building blocks of the requests, public so that their exact bytes can be checked.
     static void AddFormPart(QByteArray &body, const QByteArray &boundary,
@@ -210,13 +219,28 @@ private:
         QUrl url;
         QString params;
     };
+    // A picture answer being decoded: for which queue generation and address, and what is to be
+    // remembered about it once decoded.
+    struct PendingPicture
+    {
+        int ticket = 0;
+        int generation = -1;
+        QUrl url;
+        PictureQueue::Known known;
+    };
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     static int &RequestStallMs();
     void FillEndpoints();
     QNetworkRequest MakeRequest(ApiState state, const QUrl &url) const;
     bool CheckOnline();
     void PostForm(ApiState state, const QUrl &url, const QString &query);
-    void Get(ApiState state, const QString &url, const QString &params);
+    void Get(ApiState state, const QString &url, const QString &params,
+        const Headers &headers = Headers());
+    // Every request goes out through the shared manager here, with this client's own cookies.
+    QNetworkReply *Send(QNetworkRequest request, const QByteArray *body = nullptr);
+    // A picture request, conditional when an earlier answer for url is known.
+    void GetPicture(ApiState state, const PictureQueue &queue, const QUrl &url);
     // `ticket` travels with the request and comes back with its answer.
     void PostMultipart(ApiState state, const QUrl &url, const QByteArray &boundary,
         const QByteArray &body, int ticket = 0);
@@ -228,8 +252,16 @@ private:
     void HandleLogin(const XmlAnswerReader &reader);
     void HandleTeams(const XmlAnswerReader &reader, const QString &text);
     void HandleMembers(const XmlAnswerReader &reader);
-    void HandleAvatar(const QByteArray &body);
-    void HandleSnapshot(const QByteArray &body);
+    void HandleAvatar(QNetworkReply *reply, const QByteArray &body);
+    void HandleSnapshot(QNetworkReply *reply, const QByteArray &body);
+    // The picture of the current entry of queue from its answer: the known picture when the
+    // answer is 304 or brings the same bytes, else decoded off this thread. True when finished
+    // at once (picture set), false when Decoded finishes it later.
+    bool TakePicture(PictureQueue &queue, PendingPicture &pending, QNetworkReply *reply,
+        const QByteArray &body, const QSize &drawn, QPixmap &picture);
+    void OnPictureDecoded(int ticket, const QPixmap &picture);
+    void FinishAvatar(const QPixmap &picture);
+    void FinishSnapshot(const QPixmap &picture);
     void HandleToolsList(const XmlAnswerReader &reader);
     void HandleToolImage(const QByteArray &body);
     void HandleErrorReply(ApiState state, QNetworkReply *reply, const QString &text);
@@ -241,7 +273,8 @@ private:
     QString m_login;
     QString m_password;
     QString m_passwordHash;
-    QNetworkAccessManager *m_manager = nullptr;
+    std::shared_ptr<QNetworkAccessManager> m_manager; // shared by the clients of a thread
+    QNetworkCookieJar *m_cookies = nullptr; // this client's own
     QByteArray m_lastBody;
     bool m_loggedIn = false;
     int m_memberId = 0;
@@ -254,7 +287,6 @@ private:
     QString m_userName;
     Endpoint m_endpoints[RowCount];
     int m_currentTeamId = 0;
-    QNetworkProxy m_proxy;
     QPointer<QNetworkReply> m_updateReply;
     QString m_certificateProblem;
 
@@ -266,6 +298,11 @@ private:
     PictureQueue m_tools { PictureQueue::MarkEntries };
     bool m_needAvatars = true;
     bool m_needScreenshots = true;
+    PictureDecoder m_decoder;
+    PendingPicture m_pendingAvatar;
+    PendingPicture m_pendingSnapshot;
+    int m_lastTicket = 0;
+    qreal m_pictureScale = 1.0;
 };
 
 Q_DECLARE_METATYPE(RestAPI::ApiState)

@@ -22,6 +22,7 @@ RosterRefresher::RosterRefresher(
 void RosterRefresher::Begin()
 {
     m_firstLoad = true;
+    FollowScreen();
     m_api.SetNeedAvatars(true);
     m_api.SetNeedScreenshots(true);
     m_api.GetTeams();
@@ -32,6 +33,8 @@ void RosterRefresher::Stop()
     m_refreshTimer.stop();
     m_picturesTimer.stop();
     m_firstLoad = true;
+    // Pictures on their way or being decoded are dropped.
+    m_api.StopPictures();
 }
 
 bool RosterRefresher::HandleAnswer(RestAPI::ApiState state)
@@ -74,12 +77,20 @@ void RosterRefresher::RefreshRoster()
 
 void RosterRefresher::RefreshAvatars()
 {
+    FollowScreen();
     m_api.SetNeedAvatars(true);
 }
 
 void RosterRefresher::RefreshPictures()
 {
     m_log.Write("Set load users screenshots for roster list");
+    FollowScreen();
     m_api.SetNeedScreenshots(true);
     m_log.Write("Set load users screenshots for roster list - success");
+}
+
+void RosterRefresher::FollowScreen()
+{
+    const QListWidget *list = m_list.ListWidget();
+    m_api.SetPictureScale(list ? list->devicePixelRatioF() : 1.0);
 }

@@ -39,6 +39,9 @@ public slots:
     void RefreshPictures();
 
 private:
+    // Pictures are kept for the pixel ratio of the screen the roster is on.
+    void FollowScreen();
+
     RestAPI &m_api;
     ListWidgetManager &m_list;
     ActionLog &m_log;

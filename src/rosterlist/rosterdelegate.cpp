@@ -1,5 +1,6 @@
 #include "rosterdelegate.h"
 
+#include "picturesizes.h"
 #include "rosterappearance.h"
 #include "rosterroles.h"
 
@@ -117,7 +118,7 @@ RosterDelegate::MemberLayout RosterDelegate::LayoutMember(
     l.timeFont = RoleFont(index, RosterRole::TimeFontFamily);
 
     if (RolePixmap(index, RosterRole::Picture).width() >= 1) {
-        l.avatar = QRect(L + 2, T + 3, 40, 40);
+        l.avatar = QRect(QPoint(L + 2, T + 3), PictureSizes::Avatar);
         l.indent = 54;
     }
     const int D = l.indent;
@@ -165,8 +166,8 @@ RosterDelegate::MemberLayout RosterDelegate::LayoutMember(
 
     if (index.data(RosterRole::IsWorking).toBool()
         && RolePixmap(index, RosterRole::ActivityPicture).width() >= 1) {
-        l.activityPicture = QRect(L + 47, T + 50, 98, 77);
-        l.memo = QRect(QPoint(L + 54 + 98, T + 52), QPoint(R, B));
+        l.activityPicture = QRect(QPoint(L + 47, T + 50), PictureSizes::Activity);
+        l.memo = QRect(QPoint(L + 54 + PictureSizes::Activity.width(), T + 52), QPoint(R, B));
     }
     return l;
 }

@@ -31,6 +31,7 @@ QString CannedHttpServer::baseUrl() const
 void CannedHttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        ++m_connections;
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
@@ -81,6 +82,8 @@ void CannedHttpServer::onReadyRead(QTcpSocket *socket)
         const Response response = m_handler(request);
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
         out += "Content-Type: " + response.contentType + "\r\n";
+        for (const auto &header : response.headers)
+            out += header.first + ": " + header.second + "\r\n";
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
         out += response.body;
         socket->write(out);

@@ -33,6 +33,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "text/xml";
+        QList<QPair<QByteArray, QByteArray>> headers; // sent after the content type
     };
     using Handler = std::function<Response(const Request &)>;
 
@@ -43,6 +44,8 @@ public:
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     QList<Request> requests() const { return m_requests; }
     void clear() { m_requests.clear(); }
+    // Connections accepted so far.
+    int connections() const { return m_connections; }
 
 private:
     void onNewConnection();
@@ -52,4 +55,5 @@ private:
     Handler m_handler;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    int m_connections = 0;
 };

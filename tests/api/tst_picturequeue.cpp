@@ -118,6 +118,33 @@ private slots:
         QVERIFY(next.wait(5000));
         QCOMPARE(wanted.count(), 0);
     }
+
+    void knownPicturesOutliveOneClear()
+    {
+        // What is known about an address stays while the address is listed in each load.
+        PictureQueue queue { PictureQueue::RemoveEntries };
+        const QUrl kept("http://127.0.0.1:9/kept.png");
+        const QUrl gone("http://127.0.0.1:9/gone.png");
+        queue.Append(Entry(1, kept.toString()));
+        queue.Append(Entry(2, gone.toString()));
+        queue.Remember(kept, { "\"k\"", QByteArray(), "d1", Picture(4) });
+        queue.Remember(gone, { "\"g\"", QByteArray(), "d2", Picture(5) });
+        const int generation = queue.Generation();
+
+        queue.Clear(); // a new load: both were listed in the last one
+        QVERIFY(queue.Generation() != generation);
+        QCOMPARE(queue.KnownFor(kept).etag, QByteArray("\"k\""));
+        QCOMPARE(queue.KnownFor(gone).picture.width(), 5);
+        queue.Append(Entry(1, kept.toString()));
+
+        queue.Clear(); // member 2 was not in the last load
+        QCOMPARE(queue.KnownFor(kept).picture.width(), 4);
+        QVERIFY(queue.KnownFor(gone).digest.isEmpty());
+        QVERIFY(queue.KnownFor(gone).picture.isNull());
+
+        queue.Forget();
+        QVERIFY(queue.KnownFor(kept).etag.isEmpty());
+    }
 };
 
 KW_TEST_MAIN(TestPictureQueue)

@@ -13,9 +13,9 @@ namespace {
 using Response = CannedHttpServer::Response;
 using State = RestAPI::ApiState;
 
-QByteArray Png(int width)
+QByteArray Png(int width, int height = 4)
 {
-    QImage image(width, 4, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -396,7 +396,7 @@ private slots:
         threeTeams();
         m_answers["/kwd/room_members/:var"]
             = Xml(member(1, "online", "", base() + "/pictures/missing.png"));
-        m_answers["/pictures/missing.png"] = Response { 500, "", "text/plain" };
+        m_answers["/pictures/missing.png"] = Response { 500, "", "text/plain", {} };
         signIn();
         m_api->GetTeams();
         QVERIFY(m_rec->waitFor("error 26"));
@@ -463,15 +463,18 @@ private slots:
         m_api->GetTeams();
         QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
 
-        const QStringList avatar = { "CurrentState: UsersAvatarsState", "Fill info about avatar",
-            "Set contact id", "Set group id", "Try to create pictre",
-            "Picture created.Delete first element. Total elements in avatar array: 1",
-            "Avatar removed from array", "Add to avatars list", "Avatars added",
-            "ApiDataOk signal was emitted", "Send query for next avatar" };
+        // A picture is decoded after its reply is done with, so the reply's own last lines come
+        // between the answer's lines before and after the decoding.
+        const QStringList avatar
+            = { "CurrentState: UsersAvatarsState", "Fill info about avatar", "Set contact id",
+                  "Set group id", "Try to create pictre", "Try to delete reply", "Reply deleted",
+                  "Picture created.Delete first element. Total elements in avatar array: 1",
+                  "Avatar removed from array", "Add to avatars list", "Avatars added",
+                  "ApiDataOk signal was emitted", "Send query for next avatar" };
         QCOMPARE(logFrom(avatar.first()).mid(0, avatar.size()), avatar);
         const QStringList snapshot = { "CurrentState: GetUserSnapshotState",
             "Snapshot array len: 1", "Fill snapshot struct for next query", "Fill  contact ID",
-            "Fill  group ID", "Fill  pixmap",
+            "Fill  group ID", "Fill  pixmap", "Try to delete reply", "Reply deleted",
             "Fill  pixmap - ok. Try to remove from array. Array len: 1",
             "Snapshot removed.Add to list", "Add to list - ok",
             "ApiDataOk signal emitted.Send query for next snapshot",
@@ -681,11 +684,11 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, event);
         m_answers["/files/client-2.0.deb"]
-            = Response { 200, "DEBFILE", "application/octet-stream" };
-        m_answers["/files/face.png"] = Response { 200, Png(2), "image/png" };
-        m_answers["/files/notes.txt"] = Response { 200, "text", "text/plain" };
-        m_answers["/files/gone.deb"] = Response { 500, "", "text/plain" };
-        m_answers["/files/refused.deb"] = Response { 403, "", "text/plain" };
+            = Response { 200, "DEBFILE", "application/octet-stream", {} };
+        m_answers["/files/face.png"] = Response { 200, Png(2), "image/png", {} };
+        m_answers["/files/notes.txt"] = Response { 200, "text", "text/plain", {} };
+        m_answers["/files/gone.deb"] = Response { 500, "", "text/plain", {} };
+        m_answers["/files/refused.deb"] = Response { 403, "", "text/plain", {} };
         RestAPI::UpdateInfo info;
         info.url = QUrl(base() + path);
         m_api->SetUpdateInfo(info);
@@ -711,6 +714,177 @@ private slots:
         m_api->SetSecurityUserInfo(info);
         m_api->GetTeams();
         QVERIFY2(m_rec->waitFor("ok 23"), qPrintable(m_rec->events.join(", ")));
+    }
+
+    // One team with member 11, whose activity picture is at /pictures/act11.png.
+    void oneWorkingMember()
+    {
+        m_answers["/kwd/rooms/:var"]
+            = Xml("<numeric-key><Room_ID>1</Room_ID><Room_Name>One</Room_Name></numeric-key>");
+        m_answers["/kwd/room_members/:var"]
+            = Xml(member(11, "online", base() + "/pictures/act11.png", ""));
+        m_api->SetNeedAvatars(false);
+    }
+
+    QPixmap activityPicture(int memberId)
+    {
+        return m_api->Roster().GetMember(1, memberId).activityPicture;
+    }
+
+    void conditionalPictures_data()
+    {
+        QTest::addColumn<bool>("validators"); // the first answer has ETag and Last-Modified
+        QTest::addColumn<int>("status"); // of the second answer
+        QTest::addColumn<int>("width"); // of the second answer's picture; the first is 300
+        QTest::addColumn<bool>("kept"); // the second load shows the first load's picture
+        QTest::newRow("304 keeps the picture") << true << 304 << 0 << true;
+        QTest::newRow("same bytes, validators ignored") << true << 200 << 300 << true;
+        QTest::newRow("same bytes, no validators") << false << 200 << 300 << true;
+        QTest::newRow("changed picture") << true << 200 << 120 << false;
+    }
+
+    void conditionalPictures()
+    {
+        QFETCH(bool, validators);
+        QFETCH(int, status);
+        QFETCH(int, width);
+        QFETCH(bool, kept);
+        oneWorkingMember();
+        const QByteArray etag = "\"v1\"";
+        const QByteArray modified = "Sun, 13 Dec 2026 10:00:00 GMT";
+        int answers = 0;
+        m_server.setHandler([&](const CannedHttpServer::Request &r) {
+            if (!r.path.endsWith(".png"))
+                return m_answers.value(r.path);
+            Response png;
+            png.contentType = "image/png";
+            png.status = ++answers == 1 ? 200 : status;
+            if (png.status == 200)
+                png.body = Png(answers == 1 ? 300 : width);
+            if (validators)
+                png.headers = { { "ETag", etag }, { "Last-Modified", modified } };
+            return png;
+        });
+        signIn();
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+        const QPixmap first = activityPicture(11);
+        QCOMPARE(first.size(), QSize(98, 77));
+
+        m_rec->events.clear();
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+        QCOMPARE(m_rec->events, QStringList({ "ok 23", "ok 24", "ok 25", "ok 33", "ok 34" }));
+        const QPixmap second = activityPicture(11);
+        QVERIFY(!second.isNull());
+        // The same pixmap object: nothing was decoded again.
+        QCOMPARE(second.cacheKey() == first.cacheKey(), kept);
+
+        const QList<CannedHttpServer::Request> requests = m_server.requests();
+        QCOMPARE(requests.size(), 6);
+        QVERIFY(requests.at(2).header("If-None-Match").isEmpty());
+        QVERIFY(requests.at(2).header("If-Modified-Since").isEmpty());
+        QCOMPARE(requests.at(5).path, QByteArray("/pictures/act11.png"));
+        QCOMPARE(requests.at(5).header("If-None-Match"), validators ? etag : QByteArray());
+        QCOMPARE(requests.at(5).header("If-Modified-Since"), validators ? modified : QByteArray());
+    }
+
+    void picturesKeptAtDrawnSize_data()
+    {
+        QTest::addColumn<qreal>("ratio"); // of the roster's screen
+        QTest::addColumn<QSize>("avatar");
+        QTest::addColumn<QSize>("activity");
+        QTest::newRow("1x") << 1.0 << QSize(40, 40) << QSize(98, 77);
+        QTest::newRow("2x") << 2.0 << QSize(80, 80) << QSize(196, 154);
+        QTest::newRow("1.5 kept at 2x") << 1.5 << QSize(80, 80) << QSize(196, 154);
+    }
+
+    void picturesKeptAtDrawnSize()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QSize, avatar);
+        QFETCH(QSize, activity);
+        m_answers["/kwd/rooms/:var"]
+            = Xml("<numeric-key><Room_ID>1</Room_ID><Room_Name>One</Room_Name></numeric-key>");
+        m_answers["/kwd/room_members/:var"]
+            = Xml(member(11, "online", base() + "/pictures/big.png", base() + "/pictures/big.png"));
+        m_answers["/pictures/big.png"] = Response { 200, Png(640, 480), "image/png", {} };
+        m_api->SetPictureScale(ratio);
+        signIn();
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+        const RosterManager::ROSTER_ITEM m = m_api->Roster().GetMember(1, 11);
+        QCOMPARE(m.avatar.size(), avatar);
+        QCOMPARE(m.activityPicture.size(), activity);
+        QCOMPARE(m.activityPicture.devicePixelRatio(), m_api->PictureScale());
+    }
+
+    void decodedPictureAfterItsLoadIsDropped_data()
+    {
+        QTest::addColumn<bool>("signOut"); // else a new roster load starts
+        QTest::newRow("sign-out") << true;
+        QTest::newRow("new roster load") << false;
+    }
+
+    void decodedPictureAfterItsLoadIsDropped()
+    {
+        QFETCH(bool, signOut);
+        oneWorkingMember();
+        // Right after the answer is handed to the decoder, the load it belongs to ends.
+        bool ended = false;
+        connect(m_api.get(), &RestAPI::NetworkManagerLogSignal, this, [&](const QString &line) {
+            if (line != QLatin1String("Fill  pixmap") || ended)
+                return;
+            ended = true;
+            QMetaObject::invokeMethod(
+                m_api.get(),
+                [&] {
+                    if (signOut)
+                        m_api->StopPictures();
+                    else
+                        m_api->GetTeams();
+                },
+                Qt::QueuedConnection);
+        });
+        signIn();
+        m_api->GetTeams();
+        QVERIFY(QTest::qWaitFor([&] { return ended; }, 5000));
+        if (signOut) {
+            QTest::qWait(300);
+            QVERIFY(!m_rec->events.contains("ok 33"));
+            QVERIFY(!m_rec->events.contains("ok 34"));
+            QVERIFY(!m_log.contains("Snapshot removed.Add to list"));
+            QVERIFY(activityPicture(11).isNull());
+        } else {
+            // Only the new load's picture arrives, once.
+            QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+            QTest::qWait(200);
+            QCOMPARE(m_rec->events.count("ok 33"), 1);
+            QCOMPARE(m_rec->events.count("ok 34"), 1);
+            QCOMPARE(activityPicture(11).size(), QSize(3, 4));
+        }
+    }
+
+    void clientsShareConnectionsNotCookies()
+    {
+        Response about = Xml("<About_Title>T</About_Title>");
+        about.headers = { { "Set-Cookie", "seen=1; Path=/" } };
+        m_answers["/kwd/about/us/:var"] = about;
+        RestAPI other("bob", "pw");
+        Recorder otherRec(&other);
+        const int connections = m_server.connections();
+        m_api->GetAbout();
+        QVERIFY(m_rec->waitFor("ok 35"));
+        m_api->GetAbout();
+        QVERIFY(QTest::qWaitFor([&] { return m_rec->events.size() == 2; }, 5000));
+        other.GetAbout();
+        QVERIFY(otherRec.waitFor("ok 35"));
+        const QList<CannedHttpServer::Request> requests = m_server.requests();
+        QCOMPARE(requests.size(), 3);
+        QVERIFY(requests.at(0).header("Cookie").isEmpty());
+        QCOMPARE(requests.at(1).header("Cookie"), QByteArray("seen=1"));
+        QVERIFY(requests.at(2).header("Cookie").isEmpty()); // the other client's own jar
+        QCOMPARE(m_server.connections() - connections, 1);
     }
 
     void metaTypesAreRegistered()

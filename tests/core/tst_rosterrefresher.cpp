@@ -76,6 +76,18 @@ private slots:
         QVERIFY(r->HandleAnswer(RestAPI::SnapshotsLoadedState));
     }
 
+    void picturesFollowTheRosterScreen()
+    {
+        // Pictures are kept for the pixel ratio of the screen the list is on, at each refresh.
+        const qreal expected = m_list->devicePixelRatioF() > 1.0 ? 2.0 : 1.0;
+        for (auto refresh : { &RosterRefresher::Begin, &RosterRefresher::RefreshPictures,
+                 &RosterRefresher::RefreshAvatars }) {
+            m_api->SetPictureScale(expected == 1.0 ? 2.0 : 1.0);
+            (r.get()->*refresh)();
+            QCOMPARE(m_api->PictureScale(), expected);
+        }
+    }
+
     void otherAnswersAreLeft_data()
     {
         QTest::addColumn<int>("state");

@@ -4,10 +4,13 @@
 #include <QCryptographicHash>
 #include <QDomDocument>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTimer>
 
 using kwtest::ReferenceService;
 Q_DECLARE_METATYPE(ReferenceService::Fault)
@@ -31,6 +34,8 @@ private slots:
     void snapUrlServedBack();
     void pictures_data();
     void pictures();
+    void pictureValidators_data();
+    void pictureValidators();
     void updateAndAbout();
     void sitePages_data();
     void sitePages();
@@ -45,6 +50,9 @@ private:
     QByteArray multipart(const QList<QPair<QByteArray, QByteArray>> &fields,
         const QByteArray &imageName, const QByteArray &png);
     QByteArray samplePng(int width, int height);
+    // A GET with extra headers; the answer's status and headers.
+    int getWithHeaders(const QString &path, const QList<QPair<QByteArray, QByteArray>> &headers,
+        QHash<QByteArray, QByteArray> *answerHeaders = nullptr, QByteArray *body = nullptr);
 
     ReferenceService m_service;
 };
@@ -423,6 +431,100 @@ void TestReferenceService::pictures()
     QImage image;
     QVERIFY(image.loadFromData(data, "PNG"));
     QCOMPARE(image.size(), size);
+}
+
+int TestReferenceService::getWithHeaders(const QString &path,
+    const QList<QPair<QByteArray, QByteArray>> &headers,
+    QHash<QByteArray, QByteArray> *answerHeaders, QByteArray *body)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(m_service.apiUrl() + path));
+    request.setSslConfiguration(m_service.sslConfiguration());
+    for (const auto &header : headers)
+        request.setRawHeader(header.first, header.second);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (answerHeaders) {
+        for (const auto &pair : reply->rawHeaderPairs())
+            answerHeaders->insert(pair.first.toLower(), pair.second);
+    }
+    if (body)
+        *body = reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    delete reply;
+    return status;
+}
+
+void TestReferenceService::pictureValidators_data()
+{
+    // $etag and $date stand for the ETag and Last-Modified of a first plain request; $before
+    // for a time an hour before it.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("ifNoneMatch");
+    QTest::addColumn<QByteArray>("ifModifiedSince");
+    QTest::addColumn<int>("status");
+    const QString avatar = "/pictures/avatars/3.png";
+    QTest::newRow("no validators") << avatar << QByteArray() << QByteArray() << 200;
+    QTest::newRow("avatar, same tag") << avatar << QByteArray("$etag") << QByteArray() << 304;
+    QTest::newRow("activity, same tag")
+        << "/pictures/activity/2.png" << QByteArray("$etag") << QByteArray() << 304;
+    QTest::newRow("tool, same tag")
+        << "/pictures/tools/wiki.png" << QByteArray("$etag") << QByteArray() << 304;
+    QTest::newRow("other tag") << avatar << QByteArray("\"other\"") << QByteArray() << 200;
+    QTest::newRow("weak tag in a list")
+        << avatar << QByteArray("\"other\", W/$etag") << QByteArray() << 304;
+    QTest::newRow("any tag") << avatar << QByteArray("*") << QByteArray() << 304;
+    QTest::newRow("not modified since") << avatar << QByteArray() << QByteArray("$date") << 304;
+    QTest::newRow("modified since") << avatar << QByteArray() << QByteArray("$before") << 200;
+    QTest::newRow("the tag decides over the date")
+        << avatar << QByteArray("\"other\"") << QByteArray("$date") << 200;
+    QTest::newRow("unreadable date") << avatar << QByteArray() << QByteArray("yesterday") << 200;
+    QTest::newRow("unknown member")
+        << "/pictures/avatars/999.png" << QByteArray("*") << QByteArray() << 404;
+}
+
+void TestReferenceService::pictureValidators()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, ifNoneMatch);
+    QFETCH(QByteArray, ifModifiedSince);
+    QFETCH(int, status);
+    QHash<QByteArray, QByteArray> first;
+    const int firstStatus = getWithHeaders(path, {}, &first);
+    QCOMPARE(firstStatus, status == 404 ? 404 : 200);
+    const QByteArray etag = first.value("etag");
+    const QByteArray date = first.value("last-modified");
+    if (firstStatus == 200) {
+        QVERIFY(etag.startsWith('"') && etag.endsWith('"') && etag.size() > 2);
+        QVERIFY2(date.endsWith(" GMT"), date.constData());
+    }
+    const QDateTime modified = QLocale::c().toDateTime(
+        QString::fromLatin1(date).chopped(4), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
+    const QByteArray before
+        = QLocale::c()
+              .toString(modified.addSecs(-3600), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+              .toLatin1();
+    auto fill = [&](QByteArray value) {
+        return value.replace("$etag", etag).replace("$date", date).replace("$before", before);
+    };
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!ifNoneMatch.isEmpty())
+        headers.append({ "If-None-Match", fill(ifNoneMatch) });
+    if (!ifModifiedSince.isEmpty())
+        headers.append({ "If-Modified-Since", fill(ifModifiedSince) });
+    QHash<QByteArray, QByteArray> second;
+    QByteArray body;
+    QCOMPARE(getWithHeaders(path, headers, &second, &body), status);
+    if (status == 304) {
+        QVERIFY(body.isEmpty());
+        QCOMPARE(second.value("etag"), etag);
+        QCOMPARE(second.value("last-modified"), date);
+    } else if (status == 200) {
+        QVERIFY(body.startsWith("\x89PNG"));
+    }
 }
 
 void TestReferenceService::updateAndAbout()
