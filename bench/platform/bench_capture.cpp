@@ -126,8 +126,8 @@ QByteArray EncodeBanded(const QImage &image, int level)
     PngBandWriter writer(image.size(), level);
     for (int top = 0; top < image.height(); top += 64) {
         const int rows = qMin(64, image.height() - top);
-        writer.AddRows(QImage(image.constScanLine(top), image.width(), rows, image.bytesPerLine(),
-            image.format()));
+        writer.AddRows(QImage(
+            image.constScanLine(top), image.width(), rows, image.bytesPerLine(), image.format()));
     }
     return writer.Finish();
 }
@@ -181,8 +181,8 @@ int Paint(const QByteArray &name)
         const_cast<char *>(reinterpret_cast<const char *>(image.constBits())),
         unsigned(image.width()), unsigned(image.height()), 32, image.bytesPerLine());
     const GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    XPutImage(display, pixmap, gc, ximage, 0, 0, 0, 0, unsigned(image.width()),
-        unsigned(image.height()));
+    XPutImage(
+        display, pixmap, gc, ximage, 0, 0, 0, 0, unsigned(image.width()), unsigned(image.height()));
     XSetWindowBackgroundPixmap(display, root, pixmap);
     XClearWindow(display, root);
     XFreePixmap(display, pixmap); // the root keeps it
@@ -204,7 +204,7 @@ int Grab(int level)
         QElapsedTimer timer;
         timer.start();
         const double cpu = ProcessCpuMs();
-        const DesktopCapture::PngCapture png = capture->GrabDesktopPng(level, QSize(640, 360));
+        const DesktopCapture::PngCapture png = capture->GrabDesktopPng(level, QSize(320, 180));
         times += QByteArray(i ? ", " : "") + QByteArray::number(timer.nsecsElapsed() / 1e6, 'f', 0)
             + " ms (CPU " + QByteArray::number(ProcessCpuMs() - cpu, 'f', 0) + ")";
         bytes = png.png.size();
@@ -243,8 +243,8 @@ int GrabWhole()
     XShmGetImage(display, DefaultRootWindow(display), image, 0, 0, AllPlanes);
     QImage desktop(root.width, root.height, QImage::Format_RGB32);
     for (int y = 0; y < root.height; ++y)
-        std::memcpy(desktop.scanLine(y), image->data + y * image->bytes_per_line,
-            size_t(root.width) * 4);
+        std::memcpy(
+            desktop.scanLine(y), image->data + y * image->bytes_per_line, size_t(root.width) * 4);
     XShmDetach(display, &segment);
     XSync(display, False);
     shmdt(segment.shmaddr);
@@ -257,8 +257,7 @@ int GrabWhole()
     std::printf("whole grab %.0f ms + toolkit PNG %.0f ms = %.0f ms (CPU %.0f); %d bytes; peak "
                 "%.1f MB over the start\n",
         grabMs, timer.nsecsElapsed() / 1e6, grabMs + timer.nsecsElapsed() / 1e6,
-        ProcessCpuMs() - cpu, png.size(),
-        (StatusKb("VmHWM:") - startKb) / 1024.0);
+        ProcessCpuMs() - cpu, png.size(), (StatusKb("VmHWM:") - startKb) / 1024.0);
     return 0;
 }
 
@@ -283,7 +282,8 @@ int main(int argc, char *argv[])
         return Grab(argc > 2 ? std::atoi(argv[2]) : 1);
     if (mode == "grab-whole")
         return GrabWhole();
-    std::fprintf(stderr, "usage: bench_capture levels | paint photo|flat | grab [level] | "
-                         "grab-whole\n");
+    std::fprintf(stderr,
+        "usage: bench_capture levels | paint photo|flat | grab [level] | "
+        "grab-whole\n");
     return 2;
 }

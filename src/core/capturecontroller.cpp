@@ -12,8 +12,8 @@
 #include "settingsprovider.h"
 #include "trackingsession.h"
 
-#include <QGuiApplication>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QHostInfo>
 #include <QRandomGenerator>
 #include <QThreadPool>

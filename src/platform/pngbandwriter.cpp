@@ -18,8 +18,8 @@ namespace {
 
 void AppendBytes(png_structp png, png_bytep data, png_size_t length)
 {
-    static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data),
-        int(length));
+    static_cast<QByteArray *>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char *>(data), int(length));
 }
 
 void NoFlush(png_structp) { }
@@ -117,8 +117,7 @@ bool PngBandWriter::AddRows(const QImage &rows)
 
 QByteArray PngBandWriter::Finish()
 {
-    if (m_failed || m_rowsWritten != m_size.height()
-        || !EndPng(m_encoder->png, m_encoder->info)) {
+    if (m_failed || m_rowsWritten != m_size.height() || !EndPng(m_encoder->png, m_encoder->info)) {
         m_failed = true;
         return QByteArray();
     }

@@ -26,7 +26,8 @@ void PreviewScaler::AddRows(const QImage &rows, int top)
 {
     if (m_target.isEmpty() || rows.width() != m_source.width())
         return;
-    const QImage converted = rows.depth() == 32 ? QImage() : rows.convertToFormat(QImage::Format_RGB32);
+    const QImage converted
+        = rows.depth() == 32 ? QImage() : rows.convertToFormat(QImage::Format_RGB32);
     const QImage &source = rows.depth() == 32 ? rows : converted;
     const int width = m_source.width();
     for (int y = 0; y < source.height(); ++y) {

@@ -33,6 +33,7 @@ private:
     void addWindow(const QRect &area, unsigned long rgb);
     // A window showing a picture whose every row and column differs.
     void addPattern(const QRect &area);
+    void mapWindow(const QRect &area, unsigned long mask, XSetWindowAttributes &attributes);
     void checkDesktop(const QImage &desktop);
 
     Display *m_display = nullptr;
@@ -62,11 +63,17 @@ void TestDesktopCapture::cleanupTestCase()
 void TestDesktopCapture::addWindow(const QRect &area, unsigned long rgb)
 {
     XSetWindowAttributes attributes;
-    attributes.override_redirect = True;
     attributes.background_pixel = rgb;
+    mapWindow(area, CWBackPixel, attributes);
+}
+
+void TestDesktopCapture::mapWindow(
+    const QRect &area, unsigned long mask, XSetWindowAttributes &attributes)
+{
+    attributes.override_redirect = True;
     Window window = XCreateWindow(m_display, DefaultRootWindow(m_display), area.x(), area.y(),
         unsigned(area.width()), unsigned(area.height()), 0, CopyFromParent, InputOutput,
-        CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        CopyFromParent, CWOverrideRedirect | mask, &attributes);
     XMapRaised(m_display, window);
     XSync(m_display, False);
     m_windows << window;
@@ -87,21 +94,15 @@ void TestDesktopCapture::addPattern(const QRect &area)
         reinterpret_cast<char *>(picture.bits()), unsigned(area.width()), unsigned(area.height()),
         32, picture.bytesPerLine());
     const GC gc = XCreateGC(m_display, pixmap, 0, nullptr);
-    XPutImage(m_display, pixmap, gc, image, 0, 0, 0, 0, unsigned(area.width()),
-        unsigned(area.height()));
+    XPutImage(
+        m_display, pixmap, gc, image, 0, 0, 0, 0, unsigned(area.width()), unsigned(area.height()));
     XFreeGC(m_display, gc);
     image->data = nullptr;
     XDestroyImage(image);
     XSetWindowAttributes attributes;
-    attributes.override_redirect = True;
     attributes.background_pixmap = pixmap;
-    Window window = XCreateWindow(m_display, DefaultRootWindow(m_display), area.x(), area.y(),
-        unsigned(area.width()), unsigned(area.height()), 0, CopyFromParent, InputOutput,
-        CopyFromParent, CWOverrideRedirect | CWBackPixmap, &attributes);
+    mapWindow(area, CWBackPixmap, attributes);
     XFreePixmap(m_display, pixmap);
-    XMapRaised(m_display, window);
-    XSync(m_display, False);
-    m_windows << window;
 }
 
 void TestDesktopCapture::desktopIsGrabbedAtFullResolution_data()
@@ -219,9 +220,8 @@ void TestDesktopCapture::sinkStopsTheGrab()
     LinuxDesktopCapture capture;
     capture.SetBandBytes(1920 * 4 * 100);
     int bands = 0;
-    QVERIFY(!capture.GrabDesktopBands([&](const QImage &, int, const QSize &) {
-        return ++bands < 3;
-    }));
+    QVERIFY(
+        !capture.GrabDesktopBands([&](const QImage &, int, const QSize &) { return ++bands < 3; }));
     QCOMPARE(bands, 3);
     // The connection stays usable after a stopped grab.
     checkDesktop(capture.GrabDesktop());

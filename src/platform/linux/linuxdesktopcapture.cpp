@@ -129,13 +129,13 @@ bool LinuxDesktopCapture::EnsureSegment(int width, int rows)
     const int screen = DefaultScreen(display);
     auto segment = std::make_unique<Segment>();
     segment->image = XShmCreateImage(display, DefaultVisual(display, screen),
-        unsigned(DefaultDepth(display, screen)), ZPixmap, nullptr, &segment->info,
-        unsigned(width), unsigned(rows));
+        unsigned(DefaultDepth(display, screen)), ZPixmap, nullptr, &segment->info, unsigned(width),
+        unsigned(rows));
     if (!segment->image)
         return false;
     bool attached = false;
-    segment->info.shmid = shmget(IPC_PRIVATE,
-        size_t(segment->image->bytes_per_line) * size_t(rows), IPC_CREAT | 0600);
+    segment->info.shmid = shmget(
+        IPC_PRIVATE, size_t(segment->image->bytes_per_line) * size_t(rows), IPC_CREAT | 0600);
     if (segment->info.shmid >= 0) {
         segment->info.shmaddr = static_cast<char *>(shmat(segment->info.shmid, nullptr, 0));
         if (segment->info.shmaddr != reinterpret_cast<char *>(-1)) {
@@ -224,7 +224,8 @@ bool LinuxDesktopCapture::GrabBand(int top, int rows, const BandSink &sink, cons
         XImage *image = m_segment->image;
         // The last band may be shorter: the request reads the image's own height.
         image->height = rows;
-        const bool read = XShmGetImage(display, DefaultRootWindow(display), image, 0, top, AllPlanes);
+        const bool read
+            = XShmGetImage(display, DefaultRootWindow(display), image, 0, top, AllPlanes);
         const bool kept = read && sink(ToQImage(image, visual, rows), top, size);
         image->height = m_segment->rows;
         if (!read) {
