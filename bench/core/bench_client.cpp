@@ -2,7 +2,7 @@
 // CPU over a quiet minute, resident memory, and the longest GUI-thread stall around a capture
 // and its save.
 //
-//   bench_client [quiet-seconds]      (default 60; run from the build folder)
+//   bench_client [quiet-seconds] [captures]   (defaults 60 and 10; run from the build folder)
 
 #include "kwresources.h"
 #include "privatexvfb.h"
@@ -35,16 +35,30 @@ double CpuSeconds()
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-long ResidentKb()
+// A line of /proc/self/status in kB: VmRSS (resident) or VmHWM (its peak).
+long StatusKb(const char *key = "VmRSS:")
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
+        if (line.startsWith(key))
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+long ResidentKb()
+{
+    return StatusKb();
+}
+
+// Starts the peak (VmHWM) again from the present resident size.
+void ResetPeak()
+{
+    QFile file("/proc/self/clear_refs");
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
 }
 
 // Measures the longest gap between turns of the event loop while it runs.
@@ -101,6 +115,7 @@ bool Wait(const std::function<bool()> &done, int timeoutMs)
 int main(int argc, char *argv[])
 {
     const int quietSeconds = argc > 1 ? atoi(argv[1]) : 60;
+    const int captures = argc > 2 ? atoi(argv[2]) : 10;
     kwtest::PrivateXvfb xvfb;
     if (!xvfb.start({ "-screen", "0", qEnvironmentVariable("KW_BENCH_SCREEN", "3840x2160x24") })) {
         fprintf(stderr, "no Xvfb\n");
@@ -166,7 +181,10 @@ int main(int argc, char *argv[])
     StallMeter meter;
     QSignalSpy ready(&window, &RosterWindow::CaptureReady);
     QSignalSpy saved(&window, &RosterWindow::ScreenshotSaved);
-    for (int round = 0; round < 3; ++round) {
+    const long baselineKb = ResidentKb();
+    ResetPeak();
+    double worst = 0;
+    for (int round = 0; round < captures; ++round) {
         ready.clear();
         saved.clear();
         meter.Start();
@@ -184,11 +202,16 @@ int main(int argc, char *argv[])
             return 1;
         }
         const double longest = meter.LongestMs();
+        worst = qMax(worst, longest);
         printf("capture + save %d: picture after %lld ms, saved after %lld ms, longest GUI stall "
                "%.1f ms (from %.0f ms)\n",
             round + 1, static_cast<long long>(captured), static_cast<long long>(total.elapsed()),
             longest, meter.LongestAtMs());
     }
-    printf("resident memory after captures: %.1f MB\n", ResidentKb() / 1024.0);
+    printf("longest GUI stall over %d captures: %.1f ms\n", captures, worst);
+    printf("resident memory before captures %.1f MB, peak during them %.1f MB (+%.1f), after "
+           "them %.1f MB\n",
+        baselineKb / 1024.0, StatusKb("VmHWM:") / 1024.0,
+        (StatusKb("VmHWM:") - baselineKb) / 1024.0, ResidentKb() / 1024.0);
     return 0;
 }

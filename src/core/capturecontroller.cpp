@@ -12,8 +12,8 @@
 #include "settingsprovider.h"
 #include "trackingsession.h"
 
-#include <QBuffer>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QHostInfo>
 #include <QRandomGenerator>
 #include <QThreadPool>
@@ -21,14 +21,11 @@
 
 namespace {
 
-QByteArray EncodePng(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+// zlib level of the capture PNGs: 4K desktops encode in a quarter of the time of the default
+// level for a few percent more bytes (bench/platform/bench_capture levels).
+constexpr int PngLevel = 1;
+// The popup's thumbnail and "Last snapshot" draw the capture at most this large (in points).
+constexpr QSize PreviewBox(320, 180);
 
 } // namespace
 
@@ -110,18 +107,23 @@ void CaptureController::FillRecord()
 
 void CaptureController::Grab()
 {
-    // A large desktop takes a while to read back from the X server: grab it off the GUI thread
-    // and show the popup when the picture is there.
+    // The desktop is read and encoded band by band off the GUI thread; only the PNG and a
+    // preview come back, and the popup shows when they are there.
     if (!m_desktopCapture)
         return;
-    auto *watcher = new QFutureWatcher<QImage>(this);
+    using Result = DesktopCapture::PngCapture;
+    auto *watcher = new QFutureWatcher<Result>(this);
     const int stopCount = m_session.StopCount();
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, stopCount] {
+    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, stopCount] {
+        Result capture = watcher->result();
         watcher->deleteLater();
-        ShowCapture(QPixmap::fromImage(watcher->result()), stopCount);
+        m_misc.ScreenshotInfo().pngBytes = capture.png;
+        ShowCapture(QPixmap::fromImage(std::move(capture.preview)), stopCount);
     });
     DesktopCapture *capture = m_desktopCapture;
-    watcher->setFuture(QtConcurrent::run([capture] { return capture->GrabDesktop(); }));
+    const QSize box = PreviewBox * qApp->devicePixelRatio();
+    watcher->setFuture(
+        QtConcurrent::run([capture, box] { return capture->GrabDesktopPng(PngLevel, box); }));
 }
 
 void CaptureController::ShowCapture(const QPixmap &picture, int stopCount)
@@ -145,7 +147,7 @@ void CaptureController::ShowCapture(const QPixmap &picture, int stopCount)
     m_popup.Replace(
         [&] {
             return m_popup.ShowScreenshot(
-                user, team, info.activeWindowTitle, info.picture, live, 10);
+                user, team, info.activeWindowTitle, info.picture, live, 10, info.pngBytes);
         },
         [this](const QString &step) { m_log.Write(step); }, { "Close prev popup", "Show popup" });
 }
@@ -155,18 +157,8 @@ void CaptureController::SaveScreenshot()
     if (m_misc.MemoText().isEmpty())
         return;
     m_session.ResetWorkingTime();
-    // The PNG is encoded off the GUI thread; the save goes on when it is ready.
-    const QImage image = m_misc.ScreenshotInfo().picture.toImage();
-    auto *watcher = new QFutureWatcher<QByteArray>(this);
-    const SCREENSHOT_INFO record = m_misc.ScreenshotInfo();
-    connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, record] {
-        SCREENSHOT_INFO saved = record;
-        saved.pngBytes = watcher->result();
-        watcher->deleteLater();
-        m_misc.ScreenshotInfo().pngBytes = saved.pngBytes;
-        FinishSave(saved);
-    });
-    watcher->setFuture(QtConcurrent::run(EncodePng, image));
+    // The PNG was written while the desktop was grabbed.
+    FinishSave(m_misc.ScreenshotInfo());
 }
 
 void CaptureController::FinishSave(const SCREENSHOT_INFO &info)

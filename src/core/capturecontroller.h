@@ -20,8 +20,8 @@ class TrackingSession;
 class popupWindow;
 
 // The work-diary captures while time is tracked: the first after 70 s, then every 9 or 11
-// minutes; the desktop is grabbed and encoded off the GUI thread, offered in the popup and, once
-// the popup closes, uploaded at once or kept in the offline store.
+// minutes; the desktop is grabbed and encoded off the GUI thread, offered in the popup (as a
+// preview) and, once the popup closes, uploaded at once or kept in the offline store.
 class CaptureController : public QObject
 {
     Q_OBJECT

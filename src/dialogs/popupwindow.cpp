@@ -75,7 +75,8 @@ popupWindow::~popupWindow()
 }
 
 bool popupWindow::ShowScreenshot(const QString &userName, const QString &companyName,
-    const QString &activeWindowName, const QPixmap &pixmap, int liveTime, int stepInterval)
+    const QString &activeWindowName, const QPixmap &pixmap, int liveTime, int stepInterval,
+    const QByteArray &png)
 {
     if (isVisible())
         return true;
@@ -91,6 +92,7 @@ bool popupWindow::ShowScreenshot(const QString &userName, const QString &company
     m_ui->lblActiveWindowName->setText(Elided(m_ui->lblActiveWindowName, activeWindowName));
     m_ui->lblActiveWindowName->show();
     m_thumbnail = pixmap;
+    m_png = png;
     QLabel *thumb = m_ui->lblLastScreenshot;
     thumb->setPixmap(pixmap.isNull() ? pixmap
                                      : pixmap.scaled(thumb->size() * devicePixelRatioF(),
@@ -277,6 +279,8 @@ void popupWindow::OnPreviewWindowClose()
 void popupWindow::OpenPreview()
 {
     m_preview = new PreviewWidget(m_thumbnail);
+    if (!m_png.isEmpty())
+        m_preview->ShowPng(m_png);
     connect(m_preview, &PreviewWidget::WidgetClose, this, &popupWindow::OnPreviewWindowClose);
     m_preview->show();
 
@@ -431,6 +435,7 @@ void popupWindow::hideEvent(QHideEvent *event)
     m_animationTimer.blockSignals(true);
     m_liveTimer.blockSignals(true);
     m_thumbnail = QPixmap();
+    m_png.clear();
     m_ui->lblLastScreenshot->setPixmap(m_thumbnail);
     m_ui->lblPopupText->setTextFormat(Qt::PlainText);
     m_rising = true;

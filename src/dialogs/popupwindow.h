@@ -31,8 +31,10 @@ public:
     ~popupWindow() override;
 
     // Each returns true, doing nothing, when the popup is already visible; false once shown.
+    // `pixmap` may be a small preview: the full view then shows `png` once it is decoded.
     bool ShowScreenshot(const QString &userName, const QString &companyName,
-        const QString &activeWindowName, const QPixmap &pixmap, int liveTime, int stepInterval);
+        const QString &activeWindowName, const QPixmap &pixmap, int liveTime, int stepInterval,
+        const QByteArray &png = QByteArray());
     bool ShowMessage(const QString &firstCaption, const QString &secondCaption, const QString &text,
         int liveTime, int stepInterval, bool richText);
     bool ShowMemo(const QString &userName, const QString &companyName, const QString &memo,
@@ -91,6 +93,7 @@ private:
     int m_stepInterval = 0;
     int m_liveTime = 0;
     QPixmap m_thumbnail;
+    QByteArray m_png;
     QRect m_restRect;
     bool m_rising = true;
     int m_elapsed = 0;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 
 namespace {
 
@@ -23,6 +24,29 @@ PreviewWidget::PreviewWidget(const QPixmap &pixmap, QWidget *parent)
     , m_pixmap(pixmap)
 {
     Place();
+}
+
+PreviewWidget::~PreviewWidget()
+{
+    if (m_decoder) {
+        m_decoder->wait();
+        delete m_decoder;
+    }
+}
+
+void PreviewWidget::ShowPng(const QByteArray &png)
+{
+    if (m_decoder)
+        return;
+    m_decoder = QThread::create([this, png] { m_decoded = QImage::fromData(png, "PNG"); });
+    connect(m_decoder, &QThread::finished, this, [this] {
+        if (m_decoded.isNull())
+            return;
+        m_pixmap = QPixmap::fromImage(std::move(m_decoded));
+        m_decoded = QImage();
+        update();
+    });
+    m_decoder->start();
 }
 
 void PreviewWidget::Place()

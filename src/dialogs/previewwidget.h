@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
+
+class QThread;
 
 // A full-desktop view of a screenshot; a mouse click closes it.
 class PreviewWidget : public QWidget
@@ -10,6 +13,10 @@ class PreviewWidget : public QWidget
 
 public:
     explicit PreviewWidget(const QPixmap &pixmap, QWidget *parent = nullptr);
+    ~PreviewWidget() override;
+
+    // Replaces the picture by this PNG once it is decoded (off the GUI thread).
+    void ShowPng(const QByteArray &png);
 
 signals:
     void WidgetClose();
@@ -24,4 +31,6 @@ private:
     void Place();
 
     QPixmap m_pixmap;
+    QThread *m_decoder = nullptr;
+    QImage m_decoded;
 };

@@ -64,8 +64,8 @@ void SnapController::SnapWholeDesktop()
         return;
     emit ActionLogLine(QStringLiteral("Launch screen snap editor"));
     QScreen *primary = QGuiApplication::primaryScreen();
-    const QImage image = m_capture ? m_capture->GrabDesktop() : QImage();
-    Open(image, primary ? primary->devicePixelRatio() : 1.0,
+    QImage image = m_capture ? m_capture->GrabDesktop() : QImage();
+    Open(std::move(image), primary ? primary->devicePixelRatio() : 1.0,
         primary ? primary->virtualGeometry().topLeft() : QPoint());
 }
 
@@ -91,13 +91,14 @@ void SnapController::SnapDisplay(int number)
         screen ? screen->geometry().topLeft() : QPoint());
 }
 
-void SnapController::Open(const QImage &image, qreal dpr, const QPoint &at)
+void SnapController::Open(QImage image, qreal dpr, const QPoint &at)
 {
     if (image.isNull()) {
         qCWarning(lcSnapEditor) << "The desktop could not be grabbed; no snap";
         return;
     }
-    QPixmap picture = QPixmap::fromImage(image);
+    // The pixmap takes the grabbed pixels over instead of copying them.
+    QPixmap picture = QPixmap::fromImage(std::move(image));
     picture.setDevicePixelRatio(dpr);
     m_surface = new ScreenSnapWidget(picture, m_userName, m_teamName, m_teamId);
     connect(m_surface, &ScreenSnapWidget::screenIsReady, this, &SnapController::OnScreenIsReady);

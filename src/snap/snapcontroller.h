@@ -58,7 +58,7 @@ public slots:
     void OnApiDataError(RestAPI::ApiState state, QVariant arg);
 
 private:
-    void Open(const QImage &image, qreal dpr, const QPoint &at);
+    void Open(QImage image, qreal dpr, const QPoint &at);
 
     DesktopCapture *m_capture = nullptr;
     QPointer<ScreenSnapWidget> m_surface;

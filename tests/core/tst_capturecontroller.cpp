@@ -125,6 +125,30 @@ private slots:
         QVERIFY(!c->ScreenshotTimer().isActive());
     }
 
+    void captureKeepsThePngAndAPreview()
+    {
+        // Larger than the preview, with rows that all differ.
+        QImage picture(1280, 720, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+        }
+        m_desktop.SetDesktop(picture);
+        Start();
+        QByteArray uploaded;
+        c->SetUploader([&](const SCREENSHOT_INFO &info, int) { uploaded = info.pngBytes; });
+        f->session.SetMemo("Alpha", 0);
+        QVERIFY(Grab());
+        const SCREENSHOT_INFO &info = f->misc.ScreenshotInfo();
+        QVERIFY(info.picture.width() <= 320 * qApp->devicePixelRatio());
+        QCOMPARE(info.picture.height() * 16, info.picture.width() * 9);
+        c->SaveScreenshot();
+        QTRY_VERIFY(!uploaded.isEmpty());
+        QCOMPARE(QImage::fromData(uploaded, "PNG").convertToFormat(QImage::Format_RGB888),
+            picture.convertToFormat(QImage::Format_RGB888));
+        QCOMPARE(m_desktop.GrabCount(), 1);
+    }
+
     void answersFindTheirCaptures_data()
     {
         QTest::addColumn<bool>("firstOk");

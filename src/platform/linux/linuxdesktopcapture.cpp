@@ -30,22 +30,25 @@ int ShiftOf(unsigned long mask)
     return shift;
 }
 
-// The picture of a ZPixmap image of the root window's visual.
-QImage ToQImage(XImage *image, const Visual *visual)
+bool IsNative(const XImage *image, const Visual *visual)
 {
-    QImage result(image->width, image->height, QImage::Format_RGB32);
-    if (result.isNull())
-        return result;
-    const bool native = image->bits_per_pixel == 32 && visual->red_mask == 0xff0000
+    return image->bits_per_pixel == 32 && visual->red_mask == 0xff0000
         && visual->green_mask == 0xff00 && visual->blue_mask == 0xff
         && image->byte_order
-            == (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? LSBFirst : MSBFirst);
-    if (native) {
-        for (int y = 0; y < image->height; ++y)
-            std::memcpy(result.scanLine(y), image->data + y * image->bytes_per_line,
-                size_t(image->width) * 4);
-        return result;
+        == (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? LSBFirst : MSBFirst);
+}
+
+// The first `rows` lines of a ZPixmap image of the root window's visual. A native image is
+// wrapped, not copied: the result lives only as long as the image's data.
+QImage ToQImage(XImage *image, const Visual *visual, int rows)
+{
+    if (IsNative(image, visual)) {
+        return QImage(reinterpret_cast<const uchar *>(image->data), image->width, rows,
+            image->bytes_per_line, QImage::Format_RGB32);
     }
+    QImage result(image->width, rows, QImage::Format_RGB32);
+    if (result.isNull())
+        return result;
     // Other depths and layouts: pixel by pixel through the visual's masks.
     const unsigned long masks[3] = { visual->red_mask, visual->green_mask, visual->blue_mask };
     int shifts[3];
@@ -54,7 +57,7 @@ QImage ToQImage(XImage *image, const Visual *visual)
         shifts[c] = ShiftOf(masks[c]);
         maxima[c] = qMax(1ul, masks[c] >> shifts[c]);
     }
-    for (int y = 0; y < image->height; ++y) {
+    for (int y = 0; y < rows; ++y) {
         auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
         for (int x = 0; x < image->width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
@@ -69,80 +72,178 @@ QImage ToQImage(XImage *image, const Visual *visual)
 
 } // namespace
 
+// A band-sized image the server writes into through shared memory, attached once.
+struct LinuxDesktopCapture::Segment
+{
+    XShmSegmentInfo info {};
+    XImage *image = nullptr;
+    int width = 0;
+    int rows = 0;
+};
+
 std::unique_ptr<DesktopCapture> DesktopCapture::Create()
 {
     return std::make_unique<LinuxDesktopCapture>();
 }
 
+LinuxDesktopCapture::LinuxDesktopCapture() = default;
+
+LinuxDesktopCapture::~LinuxDesktopCapture()
+{
+    QMutexLocker lock(&m_mutex);
+    DropSegment();
+}
+
+void LinuxDesktopCapture::SetSharedMemoryEnabled(bool enabled)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sharedMemory = enabled;
+    if (!enabled)
+        DropSegment();
+}
+
+void LinuxDesktopCapture::SetBandBytes(int bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_bandBytes = qMax(1, bytes);
+    DropSegment();
+}
+
+bool LinuxDesktopCapture::Connect()
+{
+    if (m_connection && m_connection->display())
+        return true;
+    DropSegment();
+    m_connection = std::make_unique<X11Connection>();
+    return m_connection->display() != nullptr;
+}
+
+bool LinuxDesktopCapture::EnsureSegment(int width, int rows)
+{
+    if (m_segment && m_segment->width == width && m_segment->rows == rows)
+        return true;
+    DropSegment();
+    Display *display = m_connection->display();
+    if (!XShmQueryExtension(display))
+        return false;
+    const int screen = DefaultScreen(display);
+    auto segment = std::make_unique<Segment>();
+    segment->image = XShmCreateImage(display, DefaultVisual(display, screen),
+        unsigned(DefaultDepth(display, screen)), ZPixmap, nullptr, &segment->info, unsigned(width),
+        unsigned(rows));
+    if (!segment->image)
+        return false;
+    bool attached = false;
+    segment->info.shmid = shmget(
+        IPC_PRIVATE, size_t(segment->image->bytes_per_line) * size_t(rows), IPC_CREAT | 0600);
+    if (segment->info.shmid >= 0) {
+        segment->info.shmaddr = static_cast<char *>(shmat(segment->info.shmid, nullptr, 0));
+        if (segment->info.shmaddr != reinterpret_cast<char *>(-1)) {
+            segment->image->data = segment->info.shmaddr;
+            segment->info.readOnly = False;
+            m_connection->TakeError();
+            attached = XShmAttach(display, &segment->info) && m_connection->TakeError() == 0;
+            if (!attached)
+                shmdt(segment->info.shmaddr);
+        }
+        // Gone as soon as both sides let go of it, even if we stop half way.
+        shmctl(segment->info.shmid, IPC_RMID, nullptr);
+    }
+    if (!attached) {
+        qCDebug(lcCapture) << "No shared memory with the X server; grabbing through the "
+                              "connection";
+        segment->image->data = nullptr;
+        XDestroyImage(segment->image);
+        m_sharedMemory = false;
+        return false;
+    }
+    segment->width = width;
+    segment->rows = rows;
+    m_segment = std::move(segment);
+    return true;
+}
+
+void LinuxDesktopCapture::DropSegment()
+{
+    if (!m_segment)
+        return;
+    if (m_connection && m_connection->display()) {
+        XShmDetach(m_connection->display(), &m_segment->info);
+        XSync(m_connection->display(), False);
+    }
+    shmdt(m_segment->info.shmaddr);
+    m_segment->image->data = nullptr; // the segment's, not the image's
+    XDestroyImage(m_segment->image);
+    m_segment.reset();
+}
+
 QImage LinuxDesktopCapture::GrabDesktop()
 {
-    X11Connection connection;
-    Display *display = connection.display();
-    if (!display)
-        return QImage();
-    XWindowAttributes root {};
-    if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root))
-        return QImage();
-    QImage image;
-    if (m_sharedMemory && XShmQueryExtension(display))
-        image = GrabShared(connection, root.width, root.height);
-    if (image.isNull())
-        image = GrabPlain(connection, root.width, root.height);
-    return image;
-}
-
-// The fast path: the server writes the pixels straight into a segment we share with it.
-QImage LinuxDesktopCapture::GrabShared(X11Connection &connection, int width, int height)
-{
-    Display *display = connection.display();
-    const int screen = DefaultScreen(display);
-    Visual *visual = DefaultVisual(display, screen);
-    XShmSegmentInfo segment {};
-    XImage *image = XShmCreateImage(display, visual, unsigned(DefaultDepth(display, screen)),
-        ZPixmap, nullptr, &segment, unsigned(width), unsigned(height));
-    if (!image)
-        return QImage();
-    QImage result;
-    segment.shmid = shmget(
-        IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(image->height), IPC_CREAT | 0600);
-    if (segment.shmid >= 0) {
-        segment.shmaddr = image->data = static_cast<char *>(shmat(segment.shmid, nullptr, 0));
-        segment.readOnly = False;
-        if (segment.shmaddr != reinterpret_cast<char *>(-1)) {
-            connection.TakeError();
-            const bool attached = XShmAttach(display, &segment) && connection.TakeError() == 0;
-            // Gone as soon as both sides let go of it, even if we stop half way.
-            shmctl(segment.shmid, IPC_RMID, nullptr);
-            if (attached) {
-                if (XShmGetImage(display, DefaultRootWindow(display), image, 0, 0, AllPlanes)
-                    && connection.TakeError() == 0)
-                    result = ToQImage(image, visual);
-                XShmDetach(display, &segment);
-                XSync(display, False);
-            } else {
-                qCDebug(lcCapture) << "No shared memory with the X server; grabbing through "
-                                      "the connection";
-            }
-            shmdt(segment.shmaddr);
-        } else {
-            shmctl(segment.shmid, IPC_RMID, nullptr);
+    QImage desktop;
+    const bool grabbed = GrabDesktopBands([&](const QImage &rows, int top, const QSize &size) {
+        if (desktop.isNull()) {
+            desktop = QImage(size, QImage::Format_RGB32);
+            if (desktop.isNull())
+                return false;
         }
-    }
-    image->data = nullptr; // the segment's, not the image's
-    XDestroyImage(image);
-    return result;
+        if (size != desktop.size())
+            return false;
+        for (int y = 0; y < rows.height(); ++y)
+            std::memcpy(desktop.scanLine(top + y), rows.constScanLine(y), size_t(size.width()) * 4);
+        return true;
+    });
+    return grabbed ? desktop : QImage();
 }
 
-QImage LinuxDesktopCapture::GrabPlain(X11Connection &connection, int width, int height)
+bool LinuxDesktopCapture::GrabDesktopBands(const BandSink &sink)
 {
-    Display *display = connection.display();
-    XImage *image = XGetImage(display, DefaultRootWindow(display), 0, 0, unsigned(width),
-        unsigned(height), AllPlanes, ZPixmap);
-    if (!image)
-        return QImage();
-    QImage result = ToQImage(image, DefaultVisual(display, DefaultScreen(display)));
+    QMutexLocker lock(&m_mutex);
+    if (!Connect())
+        return false;
+    Display *display = m_connection->display();
+    XWindowAttributes root {};
+    if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root) || root.width <= 0
+        || root.height <= 0)
+        return false;
+    const QSize size(root.width, root.height);
+    const int bandRows = qBound(1, m_bandBytes / (root.width * 4), root.height);
+    if (m_sharedMemory)
+        EnsureSegment(root.width, bandRows);
+    for (int top = 0; top < root.height; top += bandRows) {
+        if (!GrabBand(top, qMin(bandRows, root.height - top), sink, size))
+            return false;
+    }
+    return true;
+}
+
+bool LinuxDesktopCapture::GrabBand(int top, int rows, const BandSink &sink, const QSize &size)
+{
+    Display *display = m_connection->display();
+    Visual *visual = DefaultVisual(display, DefaultScreen(display));
+    if (m_segment) {
+        XImage *image = m_segment->image;
+        // The last band may be shorter: the request reads the image's own height.
+        image->height = rows;
+        const bool read
+            = XShmGetImage(display, DefaultRootWindow(display), image, 0, top, AllPlanes);
+        const bool kept = read && sink(ToQImage(image, visual, rows), top, size);
+        image->height = m_segment->rows;
+        if (!read) {
+            m_connection->TakeError();
+            qCDebug(lcCapture) << "Reading the desktop failed at line" << top;
+        }
+        return kept;
+    }
+    XImage *image = XGetImage(display, DefaultRootWindow(display), 0, top, unsigned(size.width()),
+        unsigned(rows), AllPlanes, ZPixmap);
+    if (!image) {
+        m_connection->TakeError();
+        qCDebug(lcCapture) << "Reading the desktop failed at line" << top;
+        return false;
+    }
+    const bool kept = sink(ToQImage(image, visual, rows), top, size);
     XDestroyImage(image);
-    return result;
+    return kept;
 }
 
 int LinuxDesktopCapture::CountScreens()

@@ -1,0 +1,289 @@
+// Costs of a work-diary capture on a 3840x2160 desktop, one figure per process so that peak
+// memory is this path's alone:
+//   bench_capture levels            PNG time and size per zlib level on a photo-like and a
+//                                   flat desktop picture (no display needed)
+//   bench_capture paint photo|flat  puts that picture on the root window of DISPLAY
+//   bench_capture grab [level]      the banded grab + encode through the kept connection:
+//                                   first and repeated grabs, bytes, peak memory over the start
+//   bench_capture grab-whole        a whole grab through a new connection and segment, then
+//                                   the toolkit's PNG writer (the former path), for comparison
+// Prints figures; no assertion.
+
+#include "desktopcapture.h"
+#include "pngbandwriter.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+const QSize Desktop(3840, 2160);
+
+double ProcessCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// CPU time of this thread: the machine may be busy with other work.
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Status lines of /proc/self/status in kB.
+long StatusKb(const char *key)
+{
+    QFile file("/proc/self/status");
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+void ResetPeak()
+{
+    QFile file("/proc/self/clear_refs");
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+
+// Smooth colour fields with grain, like a photograph or a video frame.
+QImage PhotoDesktop()
+{
+    QImage image(Desktop, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const double u = x / 300.0;
+            const double v = y / 250.0;
+            const int noise = int(random.bounded(7)) - 3;
+            const int r = int(128 + 90 * std::sin(u + 0.7 * v)) + noise;
+            const int g = int(120 + 80 * std::sin(0.6 * u - v + 1.0)) + noise;
+            const int b = int(110 + 70 * std::cos(0.4 * u + 0.9 * v)) + noise;
+            line[x] = qRgb(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
+        }
+    }
+    return image;
+}
+
+// An office desktop: plain background, windows with title bars, text and lists.
+QImage FlatDesktop()
+{
+    QImage image(Desktop, QImage::Format_RGB32);
+    image.fill(QColor(58, 110, 165));
+    QPainter painter(&image);
+    QRandomGenerator random(11);
+    for (int w = 0; w < 6; ++w) {
+        const QRect window(120 + w * 540, 100 + (w % 3) * 560, 1500, 1150);
+        painter.fillRect(window, QColor(246, 246, 246));
+        painter.fillRect(window.x(), window.y(), window.width(), 40, QColor(50, 50, 60));
+        painter.setPen(Qt::white);
+        painter.drawText(window.x() + 12, window.y() + 27, QStringLiteral("Document %1").arg(w));
+        painter.setPen(Qt::black);
+        for (int line = 0; line < 50; ++line) {
+            QString text;
+            const int words = 4 + int(random.bounded(10));
+            for (int i = 0; i < words; ++i)
+                text += QString(int(2 + random.bounded(8)), QChar('a' + int(random.bounded(26))))
+                    + ' ';
+            painter.drawText(window.x() + 20, window.y() + 70 + line * 21, text);
+        }
+    }
+    return image;
+}
+
+QImage Picture(const QByteArray &name)
+{
+    return name == "flat" ? FlatDesktop() : PhotoDesktop();
+}
+
+QByteArray EncodeBanded(const QImage &image, int level)
+{
+    PngBandWriter writer(image.size(), level);
+    for (int top = 0; top < image.height(); top += 64) {
+        const int rows = qMin(64, image.height() - top);
+        writer.AddRows(QImage(
+            image.constScanLine(top), image.width(), rows, image.bytesPerLine(), image.format()));
+    }
+    return writer.Finish();
+}
+
+QByteArray EncodeToolkit(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+int Levels()
+{
+    std::printf("CPU ms of the encoding; bytes of the PNG\n");
+    std::printf("| level | photo-like ms | photo-like bytes | flat ms | flat bytes |\n"
+                "|---|---|---|---|---|\n");
+    const QImage photo = PhotoDesktop();
+    const QImage flat = FlatDesktop();
+    for (int level = 0; level <= 10; ++level) {
+        double ms[2];
+        int bytes[2];
+        const QImage *pictures[2] = { &photo, &flat };
+        for (int i = 0; i < 2; ++i) {
+            const double start = ThreadCpuMs();
+            const QByteArray png
+                = level == 10 ? EncodeToolkit(*pictures[i]) : EncodeBanded(*pictures[i], level);
+            ms[i] = ThreadCpuMs() - start;
+            bytes[i] = png.size();
+        }
+        std::printf("| %s | %.0f | %d | %.0f | %d |\n",
+            level == 10 ? "toolkit writer (6)" : QByteArray::number(level).constData(), ms[0],
+            bytes[0], ms[1], bytes[1]);
+    }
+    return 0;
+}
+
+int Paint(const QByteArray &name)
+{
+    const QImage image = Picture(name);
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 1;
+    const int screen = DefaultScreen(display);
+    const Window root = DefaultRootWindow(display);
+    const Pixmap pixmap = XCreatePixmap(display, root, unsigned(image.width()),
+        unsigned(image.height()), unsigned(DefaultDepth(display, screen)));
+    XImage *ximage = XCreateImage(display, DefaultVisual(display, screen),
+        unsigned(DefaultDepth(display, screen)), ZPixmap, 0,
+        const_cast<char *>(reinterpret_cast<const char *>(image.constBits())),
+        unsigned(image.width()), unsigned(image.height()), 32, image.bytesPerLine());
+    const GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XPutImage(
+        display, pixmap, gc, ximage, 0, 0, 0, 0, unsigned(image.width()), unsigned(image.height()));
+    XSetWindowBackgroundPixmap(display, root, pixmap);
+    XClearWindow(display, root);
+    XFreePixmap(display, pixmap); // the root keeps it
+    XFreeGC(display, gc);
+    ximage->data = nullptr;
+    XDestroyImage(ximage);
+    XCloseDisplay(display);
+    return 0;
+}
+
+int Grab(int level)
+{
+    const long startKb = StatusKb("VmRSS:");
+    ResetPeak();
+    std::unique_ptr<DesktopCapture> capture = DesktopCapture::Create();
+    QByteArray times;
+    int bytes = 0;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = ProcessCpuMs();
+        const DesktopCapture::PngCapture png = capture->GrabDesktopPng(level, QSize(320, 180));
+        times += QByteArray(i ? ", " : "") + QByteArray::number(timer.nsecsElapsed() / 1e6, 'f', 0)
+            + " ms (CPU " + QByteArray::number(ProcessCpuMs() - cpu, 'f', 0) + ")";
+        bytes = png.png.size();
+        if (png.png.isEmpty())
+            return 1;
+    }
+    std::printf("banded grab + encode, level %d: %s; %d bytes; peak %.1f MB over the start\n",
+        level, times.constData(), bytes, (StatusKb("VmHWM:") - startKb) / 1024.0);
+    return 0;
+}
+
+// The former path: a connection and a whole-desktop segment per grab, then the toolkit's writer.
+int GrabWhole()
+{
+    const long startKb = StatusKb("VmRSS:");
+    ResetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = ProcessCpuMs();
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 1;
+    const int screen = DefaultScreen(display);
+    XWindowAttributes root {};
+    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+    XShmSegmentInfo segment {};
+    XImage *image = XShmCreateImage(display, DefaultVisual(display, screen),
+        unsigned(DefaultDepth(display, screen)), ZPixmap, nullptr, &segment, unsigned(root.width),
+        unsigned(root.height));
+    segment.shmid = shmget(
+        IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(image->height), IPC_CREAT | 0600);
+    segment.shmaddr = image->data = static_cast<char *>(shmat(segment.shmid, nullptr, 0));
+    XShmAttach(display, &segment);
+    XSync(display, False);
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    XShmGetImage(display, DefaultRootWindow(display), image, 0, 0, AllPlanes);
+    QImage desktop(root.width, root.height, QImage::Format_RGB32);
+    for (int y = 0; y < root.height; ++y)
+        std::memcpy(
+            desktop.scanLine(y), image->data + y * image->bytes_per_line, size_t(root.width) * 4);
+    XShmDetach(display, &segment);
+    XSync(display, False);
+    shmdt(segment.shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    const double grabMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    const QByteArray png = EncodeToolkit(desktop);
+    std::printf("whole grab %.0f ms + toolkit PNG %.0f ms = %.0f ms (CPU %.0f); %d bytes; peak "
+                "%.1f MB over the start\n",
+        grabMs, timer.nsecsElapsed() / 1e6, grabMs + timer.nsecsElapsed() / 1e6,
+        ProcessCpuMs() - cpu, png.size(), (StatusKb("VmHWM:") - startKb) / 1024.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && QByteArray(argv[1]) != "levels" && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_capture %s needs an X display (DISPLAY)\n", argv[1]);
+        return 1;
+    }
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("levels");
+    if (mode == "levels" || mode == "paint") {
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // text on the flat desktop needs fonts only
+        QGuiApplication app(argc, argv);
+        if (mode == "paint")
+            return Paint(argc > 2 ? QByteArray(argv[2]) : QByteArray("photo"));
+        return Levels();
+    }
+    QGuiApplication app(argc, argv);
+    if (mode == "grab")
+        return Grab(argc > 2 ? std::atoi(argv[2]) : 1);
+    if (mode == "grab-whole")
+        return GrabWhole();
+    std::fprintf(stderr,
+        "usage: bench_capture levels | paint photo|flat | grab [level] | "
+        "grab-whole\n");
+    return 2;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <memory>
+
+// A PNG (8 bit RGB) written row by row as the rows arrive, into memory. The rows come in order,
+// top to bottom, as RGB32 or ARGB32 (alpha is dropped).
+class PngBandWriter
+{
+public:
+    // zlib `level` 0 (store) .. 9 (smallest).
+    PngBandWriter(const QSize &size, int level);
+    ~PngBandWriter();
+    PngBandWriter(const PngBandWriter &) = delete;
+    PngBandWriter &operator=(const PngBandWriter &) = delete;
+
+    // The next rows; false once anything failed or when they would run past the picture.
+    bool AddRows(const QImage &rows);
+    // The whole file; empty unless every row was written.
+    QByteArray Finish();
+
+private:
+    struct Encoder;
+    std::unique_ptr<Encoder> m_encoder;
+    QSize m_size;
+    int m_rowsWritten = 0;
+    bool m_failed = false;
+    QByteArray m_bytes;
+};
