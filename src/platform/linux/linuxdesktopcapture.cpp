@@ -69,11 +69,6 @@ QImage ToQImage(XImage *image, const Visual *visual)
 
 } // namespace
 
-std::unique_ptr<DesktopCapture> DesktopCapture::Create()
-{
-    return std::make_unique<LinuxDesktopCapture>();
-}
-
 QImage LinuxDesktopCapture::GrabDesktop()
 {
     X11Connection connection;
