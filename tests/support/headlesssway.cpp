@@ -22,6 +22,7 @@ namespace kwtest {
 namespace {
 
 HeadlessSway *g_current = nullptr;
+QString g_startError;
 
 const char BaseConfig[] = "xwayland disable\n"
                           "default_border none\n"
@@ -43,6 +44,21 @@ HeadlessSway *HeadlessSway::current()
 void HeadlessSway::setCurrent(HeadlessSway *sway)
 {
     g_current = sway;
+}
+
+QString HeadlessSway::startError()
+{
+    return g_startError;
+}
+
+void HeadlessSway::setStartError(const QString &error)
+{
+    g_startError = error;
+}
+
+bool HeadlessSway::isInstalled()
+{
+    return !QStandardPaths::findExecutable("sway").isEmpty();
 }
 
 // As root: the test user (made with useradd when missing) and a runtime folder it owns.
@@ -80,7 +96,7 @@ bool HeadlessSway::start(int outputs, const QString &config, int timeoutMs)
 {
     stop();
     const QString sway = QStandardPaths::findExecutable("sway");
-    if (sway.isEmpty()) {
+    if (!isInstalled()) {
         m_error = QStringLiteral("sway is not installed");
         return false;
     }

@@ -40,9 +40,13 @@ public:
     // A sway command through swaymsg; true when sway carried it out.
     bool command(const QString &command) const;
 
-    // The process-wide instance made by KW_TEST_MAIN_HEADLESS_SWAY (null elsewhere).
+    // The process-wide instance made by KW_TEST_MAIN_HEADLESS_SWAY (null elsewhere, or when it
+    // did not start: then the reason is in startError()).
     static HeadlessSway *current();
     static void setCurrent(HeadlessSway *sway);
+    static QString startError();
+    static void setStartError(const QString &error);
+    static bool isInstalled();
 
     static constexpr const char *TestUser = "kw-sway-test";
 
@@ -74,7 +78,7 @@ private:
             qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");                                   \
             qunsetenv("DISPLAY");                                                                  \
         } else {                                                                                   \
-            qWarning("no headless sway: %s", qPrintable(sway.error()));                            \
+            kwtest::HeadlessSway::setStartError(sway.error());                                     \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
         }                                                                                          \
         QApplication app(argc, argv);                                                              \
@@ -88,9 +92,14 @@ private:
         return failed;                                                                             \
     }
 
-// Skips the current test when there is no headless sway (reason in the message).
+// Skips the current test when sway is not installed; fails it when sway is there but did not
+// start, so that a broken set-up is not mistaken for a missing one.
 #define KW_REQUIRE_SWAY()                                                                          \
     do {                                                                                           \
-        if (!kwtest::HeadlessSway::current())                                                      \
-            QSKIP("needs sway (scripts/install-deps.sh installs it)");                             \
+        if (!kwtest::HeadlessSway::current()) {                                                    \
+            if (!kwtest::HeadlessSway::isInstalled())                                              \
+                QSKIP("needs sway (scripts/install-deps.sh installs it)");                         \
+            QFAIL(                                                                                 \
+                qPrintable("headless sway did not start: " + kwtest::HeadlessSway::startError())); \
+        }                                                                                          \
     } while (0)
