@@ -9,6 +9,8 @@ PACKAGES=(
     libx11-dev libxi-dev libxss-dev libxtst-dev libxrandr-dev libpng-dev scrot
     xvfb xauth xdotool x11-utils imagemagick
     dbus python3-dbusmock
+    libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qtwayland5
+    sway grim wtype
     prosody
     qt5-image-formats-plugins fonts-dejavu-core fonts-noto-core librsvg2-bin
     openssl qttranslations5-l10n

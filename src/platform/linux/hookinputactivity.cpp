@@ -26,8 +26,3 @@ void HookInputActivity::Reset()
 {
     Hook_ResetResults();
 }
-
-std::unique_ptr<InputActivity> InputActivity::Create()
-{
-    return std::make_unique<HookInputActivity>();
-}

@@ -81,11 +81,6 @@ struct LinuxDesktopCapture::Segment
     int rows = 0;
 };
 
-std::unique_ptr<DesktopCapture> DesktopCapture::Create()
-{
-    return std::make_unique<LinuxDesktopCapture>();
-}
-
 LinuxDesktopCapture::LinuxDesktopCapture() = default;
 
 LinuxDesktopCapture::~LinuxDesktopCapture()

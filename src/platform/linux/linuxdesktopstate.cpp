@@ -1,9 +1,5 @@
 #include "linuxdesktopstate.h"
 
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QLoggingCategory>
 
 #include <X11/Xatom.h>
@@ -15,15 +11,9 @@ Q_LOGGING_CATEGORY(lcPlatform, "kw.platform")
 
 namespace {
 
-constexpr int CallTimeoutMs = 5000;
 constexpr long MaxTitleLongs = 1024; // 4 KB of title text
 
 } // namespace
-
-std::unique_ptr<DesktopState> DesktopState::Create()
-{
-    return std::make_unique<LinuxDesktopState>();
-}
 
 LinuxDesktopState::LinuxDesktopState()
     : LinuxDesktopState(
@@ -32,9 +22,7 @@ LinuxDesktopState::LinuxDesktopState()
 
 LinuxDesktopState::LinuxDesktopState(
     const QDBusConnection &sessionBus, const QDBusConnection &systemBus, int lockRefreshMs)
-    : m_sessionBus(sessionBus)
-    , m_systemBus(systemBus)
-    , m_lockRefreshMs(lockRefreshMs)
+    : m_lock(sessionBus, systemBus, lockRefreshMs)
 {
     OpenDisplay();
 }
@@ -148,60 +136,5 @@ std::optional<QString> LinuxDesktopState::WindowText(
 
 bool LinuxDesktopState::IsLocked()
 {
-    RefreshLock();
-    return m_locked;
-}
-
-void LinuxDesktopState::RefreshLock()
-{
-    if (m_lockPending || (m_lockAsked.isValid() && m_lockAsked.elapsed() < m_lockRefreshMs))
-        return;
-    m_lockAsked.start();
-    m_lockPending = true;
-    if (!m_sessionBus.isConnected()) {
-        AskLogind();
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver",
-        "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "GetActive");
-    // Asking must not start a screen saver that is not running.
-    call.setAutoStartService(false);
-    auto *watcher
-        = new QDBusPendingCallWatcher(m_sessionBus.asyncCall(call, CallTimeoutMs), &m_calls);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls,
-        [this](QDBusPendingCallWatcher *finished) {
-            finished->deleteLater();
-            const QDBusPendingReply<bool> reply = *finished;
-            if (reply.isValid())
-                SetLockAnswer(reply.value());
-            else
-                AskLogind();
-        });
-}
-
-void LinuxDesktopState::AskLogind()
-{
-    if (!m_systemBus.isConnected()) {
-        SetLockAnswer(false);
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.login1",
-        "/org/freedesktop/login1/session/auto", "org.freedesktop.DBus.Properties", "Get");
-    call << QStringLiteral("org.freedesktop.login1.Session") << QStringLiteral("LockedHint");
-    auto *watcher
-        = new QDBusPendingCallWatcher(m_systemBus.asyncCall(call, CallTimeoutMs), &m_calls);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls,
-        [this](QDBusPendingCallWatcher *finished) {
-            finished->deleteLater();
-            const QDBusPendingReply<QDBusVariant> reply = *finished;
-            SetLockAnswer(reply.isValid() && reply.value().variant().toBool());
-        });
-}
-
-void LinuxDesktopState::SetLockAnswer(bool locked)
-{
-    if (locked != m_locked)
-        qCDebug(lcPlatform) << "Session locked:" << locked;
-    m_locked = locked;
-    m_lockPending = false;
+    return m_lock.IsLocked();
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "dbussessionlock.h"
 #include "desktopstate.h"
 #include "x11connection.h"
 
 #include <QDBusConnection>
-#include <QElapsedTimer>
-#include <QObject>
 
 #include <optional>
 
@@ -13,10 +12,7 @@ struct _XDisplay;
 
 // Linux: idle time and screen saver from the X screen saver extension, the title from the
 // window manager's _NET_ACTIVE_WINDOW (on an X connection of its own, opened once), the lock
-// from the desktop's screen saver service on the session bus, or from logind's LockedHint when
-// that service does not answer. The lock is asked asynchronously: IsLocked() returns the last
-// answer and starts a new question when none is under way and the answer is older than the
-// refresh time. Without X every X query answers "unknown".
+// over D-Bus (DBusSessionLock). Without X every X query answers "unknown".
 class LinuxDesktopState : public DesktopState
 {
 public:
@@ -34,9 +30,6 @@ public:
 
 private:
     void OpenDisplay();
-    void RefreshLock();
-    void AskLogind();
-    void SetLockAnswer(bool locked);
     std::optional<QString> WindowText(unsigned long window, unsigned long property, bool utf8Only);
 
     X11Connection m_connection;
@@ -47,11 +40,5 @@ private:
     unsigned long m_atomUtf8String = 0;
     unsigned long m_atomCompoundText = 0;
 
-    QDBusConnection m_sessionBus;
-    QDBusConnection m_systemBus;
-    int m_lockRefreshMs;
-    QElapsedTimer m_lockAsked;
-    bool m_lockPending = false;
-    bool m_locked = false;
-    QObject m_calls; // parent and context of the pending D-Bus calls
+    DBusSessionLock m_lock;
 };

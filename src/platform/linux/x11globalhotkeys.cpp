@@ -57,11 +57,6 @@ const KeyMap NamedKeys[] = {
 
 } // namespace
 
-std::unique_ptr<GlobalHotKeys> GlobalHotKeys::Create()
-{
-    return std::make_unique<X11GlobalHotKeys>();
-}
-
 X11GlobalHotKeys::X11GlobalHotKeys()
 {
     Display *display = m_connection.display();

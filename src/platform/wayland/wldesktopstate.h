@@ -1,0 +1,46 @@
+#pragma once
+
+#include "desktopstate.h"
+#include "linux/dbussessionlock.h"
+#include "wlconnection.h"
+
+#include <QDBusConnection>
+
+#include <memory>
+
+class QSocketNotifier;
+class WlIdleMonitor;
+class WlForegroundWindow;
+
+// Wayland: idle time from the compositor's idle notifications, the title from its list of
+// toplevel windows (on a connection of our own, read on the GUI thread as events arrive), the
+// lock over D-Bus (DBusSessionLock). What the compositor does not offer answers "unknown".
+class WlDesktopState : public DesktopState
+{
+public:
+    WlDesktopState();
+    WlDesktopState(const QDBusConnection &sessionBus, const QDBusConnection &systemBus,
+        int lockRefreshMs, int idleStepMs);
+    ~WlDesktopState() override;
+
+    qint64 IdleMs() override;
+    bool IsLocked() override;
+    // Wayland has no screen saver of its own apart from the lock: always false.
+    bool IsScreenSaverRunning() override;
+    QString ForegroundWindowTitle() override;
+
+    bool HasIdleTime() const;
+    bool HasWindowTitles() const;
+
+    static constexpr int DefaultLockRefreshMs = 1000;
+    static constexpr int DefaultIdleStepMs = 1000;
+
+private:
+    void ReadEvents();
+
+    WlConnection m_connection;
+    std::unique_ptr<WlIdleMonitor> m_idle;
+    std::unique_ptr<WlForegroundWindow> m_foreground;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    DBusSessionLock m_lock;
+};
