@@ -8,7 +8,7 @@ PACKAGES=(
     libqxmpp-dev libssl-dev libcpp-httplib-dev
     libx11-dev libxi-dev libxss-dev libxtst-dev libxrandr-dev
     xvfb xauth xdotool x11-utils imagemagick
-    dbus python3-dbusmock
+    dbus python3-dbusmock libevdev-dev
     prosody
     qt5-image-formats-plugins fonts-dejavu-core fonts-noto-core librsvg2-bin
     openssl qttranslations5-l10n
