@@ -210,9 +210,10 @@ void PortalGlobalHotKeys::CreateSession()
         qCWarning(lcPortal) << "hot keys are unavailable:" << error;
         emit BindingFinished(false);
     });
+    static int sessions = 0;
     request->Send(ShortcutsInterface, QStringLiteral("CreateSession"),
-        { QVariantMap {
-            { QStringLiteral("session_handle_token"), QStringLiteral("kw_hotkeys") } } });
+        { QVariantMap { { QStringLiteral("session_handle_token"),
+            QStringLiteral("kw_hotkeys%1").arg(++sessions) } } });
 }
 
 void PortalGlobalHotKeys::Bind()
