@@ -8,7 +8,7 @@ PACKAGES=(
     libqxmpp-dev libssl-dev libcpp-httplib-dev
     libx11-dev libxi-dev libxss-dev libxtst-dev libxrandr-dev libpng-dev scrot
     xvfb xauth xdotool x11-utils imagemagick
-    dbus python3-dbusmock
+    dbus python3-dbusmock libevdev-dev
     libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qtwayland5
     sway grim wtype
     prosody

@@ -101,6 +101,11 @@ void Preferences::SetHotKeyActions(HotKeyActions *actions)
     UpdateHotKeyMarks();
 }
 
+void Preferences::ShowDesktopShortcutsNote(bool show)
+{
+    m_ui->lblDesktopShortcuts->setVisible(show);
+}
+
 void Preferences::Open()
 {
     activateWindow();

@@ -27,6 +27,9 @@ public:
 
     // Marks the hot keys these actions could not register (held by another program).
     void SetHotKeyActions(HotKeyActions *actions);
+    // The hot key page's note that the desktop's own shortcut settings are needed where no
+    // program can grab keys (shown until told otherwise).
+    void ShowDesktopShortcutsNote(bool show);
     // Brings the dialog to the front with the current settings, modal.
     void Open();
 

@@ -3,6 +3,7 @@
 #include "testmain.h"
 #include "universedevicechecker.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -16,6 +17,8 @@ private slots:
     void showRule();
     void shownOncePerRun();
     void centredOnEveryShowAndOkHides();
+    void explanationFitsTheSession_data();
+    void explanationFitsTheSession();
 };
 
 void TestUniverseDeviceChecker::showRule_data()
@@ -59,7 +62,6 @@ void TestUniverseDeviceChecker::centredOnEveryShowAndOkHides()
     QCOMPARE(checker.windowTitle(), QString("Kestrel Team Room Critical Warning"));
     QCOMPARE(checker.findChild<QLabel *>("label")->text(),
         QString("KestrelWorkshop - Team Room Critical Warning"));
-    QVERIFY(checker.findChild<QLabel *>("label_2")->text().contains("X11 session"));
     const QPoint centre = ScreenPlacement::PrimaryArea().center();
     for (int round = 0; round < 2; ++round) {
         checker.show();
@@ -69,6 +71,38 @@ void TestUniverseDeviceChecker::centredOnEveryShowAndOkHides()
         checker.findChild<QPushButton *>("pushButton")->click();
         QVERIFY(!checker.isVisible());
     }
+}
+
+void TestUniverseDeviceChecker::explanationFitsTheSession_data()
+{
+    QTest::addColumn<bool>("wayland");
+    QTest::addColumn<QStringList>("mentions");
+
+    QTest::newRow("X11") << false << QStringList { "X11 session" };
+    QTest::newRow("Wayland") << true
+                             << QStringList { "\"input\" group", "usermod -aG input",
+                                    "70-kestrelworkshop-input.rules", "udevadm trigger" };
+}
+
+void TestUniverseDeviceChecker::explanationFitsTheSession()
+{
+    QFETCH(bool, wayland);
+    QFETCH(QStringList, mentions);
+
+    UniverseDeviceChecker checker;
+    checker.SetWaylandSession(wayland);
+    const QString text = checker.findChild<QLabel *>("label_2")->text();
+    QVERIFY(text.startsWith("Due to system restrictions KestrelWorkshop - Team Room is unable to "
+                            "count keyboard events properly.\n\n"));
+    for (const QString &mention : mentions)
+        QVERIFY2(text.contains(mention), qPrintable(mention));
+    QCOMPARE(text.contains("Wayland"), wayland);
+
+    const QString folder = qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots";
+    QVERIFY(QDir().mkpath(folder));
+    checker.show();
+    QVERIFY(checker.grab().save(
+        QString("%1/keyboardwarning-%2.png").arg(folder, wayland ? "wayland" : "x11")));
 }
 
 KW_TEST_MAIN(TestUniverseDeviceChecker)

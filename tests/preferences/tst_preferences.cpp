@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -96,6 +97,7 @@ private slots:
     void playCopiesTheSoundIntoThePrivateFolder();
     void loggingSwitch();
     void hotKeyReset();
+    void desktopShortcutsNote();
     void screenshots();
 
 private:
@@ -487,6 +489,17 @@ void TestPreferences::hotKeyReset()
     QCOMPARE(m_dialog->get<QLineEdit>("txtHotKey")->text(), QString());
     QVERIFY(!m_dialog->get<QCheckBox>("chkCtrlKey")->isChecked());
     QVERIFY(m_dialog->get<QPushButton>("btnApply")->isEnabled());
+}
+
+void TestPreferences::desktopShortcutsNote()
+{
+    m_dialog->Open();
+    auto *note = m_dialog->get<QLabel>("lblDesktopShortcuts");
+    QVERIFY(note->text().contains("desktop's own keyboard shortcut settings"));
+    QVERIFY(!note->accessibleName().isEmpty());
+    QVERIFY(!note->isHidden());
+    m_dialog->ShowDesktopShortcutsNote(false);
+    QVERIFY(note->isHidden());
 }
 
 void TestPreferences::screenshots()
