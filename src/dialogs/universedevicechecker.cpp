@@ -2,6 +2,7 @@
 #include "ui_universedevicechecker.h"
 
 #include "screenplacement.h"
+#include "sessiontype.h"
 #include "settingsprovider.h"
 
 UniverseDeviceChecker::UniverseDeviceChecker(QWidget *parent)
@@ -11,8 +12,7 @@ UniverseDeviceChecker::UniverseDeviceChecker(QWidget *parent)
     m_ui->setupUi(this);
     // The commands can be copied from the text.
     m_ui->label_2->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    SetWaylandSession(qgetenv("XDG_SESSION_TYPE") == "wayland"
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    SetWaylandSession(DetectSessionType() == SessionType::Wayland);
 }
 
 UniverseDeviceChecker::~UniverseDeviceChecker() = default;

@@ -1,7 +1,12 @@
 // The choice of each interface's implementation for the session the program runs in. On
-// Wayland, each one tries the compositor's own protocols first and falls back to an
-// implementation that reports what it cannot do.
+// Wayland, each one tries the compositor's own protocols first, then the desktop's D-Bus
+// services, and falls back to an implementation that reports what it cannot do.
 #include "sessiontype.h"
+
+#include "dbus/mutterdesktopstate.h"
+#include "dbus/portaldesktopcapture.h"
+#include "dbus/portalglobalhotkeys.h"
+#include "evdev/evdevinputactivity.h"
 
 #include "linux/hookinputactivity.h"
 #include "linux/linuxdesktopcapture.h"
@@ -15,8 +20,12 @@
 
 std::unique_ptr<DesktopState> DesktopState::Create()
 {
-    if (DetectSessionType() == SessionType::Wayland)
-        return std::make_unique<WlDesktopState>();
+    if (DetectSessionType() == SessionType::Wayland) {
+        auto state = std::make_unique<WlDesktopState>();
+        if (!state->HasIdleTime() && MutterDesktopState::IsAvailable())
+            return MutterDesktopState::CreateIfAvailable(std::move(state));
+        return state;
+    }
     return std::make_unique<LinuxDesktopState>();
 }
 
@@ -25,6 +34,8 @@ std::unique_ptr<DesktopCapture> DesktopCapture::Create()
     if (DetectSessionType() == SessionType::Wayland) {
         if (WlDesktopCapture::IsAvailable())
             return std::make_unique<WlDesktopCapture>();
+        if (auto portal = PortalDesktopCapture::CreateIfAvailable())
+            return portal;
         return std::make_unique<NoneDesktopCapture>();
     }
     return std::make_unique<LinuxDesktopCapture>();
@@ -32,14 +43,18 @@ std::unique_ptr<DesktopCapture> DesktopCapture::Create()
 
 std::unique_ptr<InputActivity> InputActivity::Create()
 {
+    // Evdev Start() returns false where the devices cannot be read: counts then read unknown.
     if (DetectSessionType() == SessionType::Wayland)
-        return std::make_unique<NoneInputActivity>();
+        return std::make_unique<EvdevInputActivity>();
     return std::make_unique<HookInputActivity>();
 }
 
 std::unique_ptr<GlobalHotKeys> GlobalHotKeys::Create()
 {
-    if (DetectSessionType() == SessionType::Wayland)
+    if (DetectSessionType() == SessionType::Wayland) {
+        if (auto portal = PortalGlobalHotKeys::CreateIfAvailable())
+            return portal;
         return std::make_unique<NoneGlobalHotKeys>();
+    }
     return std::make_unique<X11GlobalHotKeys>();
 }

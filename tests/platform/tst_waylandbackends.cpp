@@ -3,6 +3,7 @@
 #include "desktopcapture.h"
 #include "desktopstate.h"
 #include "inputactivity.h"
+#include "evdev/evdevinputactivity.h"
 #include "none/nonedesktopcapture.h"
 #include "sessiontype.h"
 #include "wayland/wldesktopcapture.h"
@@ -181,7 +182,8 @@ void TestWaylandBackends::withoutCompositorEverythingIsUnknown()
     QVERIFY(capture->GrabDesktop().isNull());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot capture the desktop"));
     QVERIFY(WlDesktopCapture().GrabDesktop().isNull());
-    QVERIFY(!InputActivity::Create()->Start());
+    // Counts come from the input devices, where the user may read them.
+    QVERIFY(dynamic_cast<EvdevInputActivity *>(InputActivity::Create().get()));
 
     qputenv("WAYLAND_DISPLAY", saved);
     if (saved.isEmpty())

@@ -2,14 +2,22 @@
 
 #include "kestrelhook.h"
 
+HookInputActivity::~HookInputActivity()
+{
+    if (m_started)
+        Stop();
+}
+
 bool HookInputActivity::Start()
 {
-    return Hook_SetHooks() != 0;
+    m_started = Hook_SetHooks() != 0;
+    return m_started;
 }
 
 void HookInputActivity::Stop()
 {
     Hook_UnhookAll();
+    m_started = false;
 }
 
 int HookInputActivity::MouseEvents()
