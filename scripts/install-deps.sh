@@ -9,6 +9,7 @@ PACKAGES=(
     libx11-dev libxi-dev libxss-dev libxtst-dev libxrandr-dev
     xvfb xauth xdotool x11-utils imagemagick
     dbus python3-dbusmock
+    workrave strace linux-perf
     prosody
     qt5-image-formats-plugins fonts-dejavu-core fonts-noto-core librsvg2-bin
     openssl qttranslations5-l10n
