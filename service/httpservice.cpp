@@ -17,12 +17,15 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QThread>
 
 #include <atomic>
+
+Q_LOGGING_CATEGORY(lcUpload, "kw.service.upload")
 
 namespace {
 
@@ -251,7 +254,7 @@ void HttpService::handleSpooledUpload(
     if (applyFault(req, res))
         return;
     if (!spooled) {
-        qWarning("upload to %s could not be spooled: %s", req.path.c_str(),
+        qCWarning(lcUpload, "upload to %s could not be spooled: %s", req.path.c_str(),
             qPrintable(spool.errorString()));
         setXml(res, AnswerXml::errors(QStringLiteral("The upload could not be stored")), 500);
         return;
