@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -18,11 +19,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <atomic>
+
+Q_LOGGING_CATEGORY(lcUpload, "kw.service.upload")
 
 namespace {
 
@@ -210,6 +215,10 @@ bool HttpService::start(const QString &certificatePath, const QString &keyPath, 
     auto handler
         = [this](const httplib::Request &req, httplib::Response &res) { handle(req, res); };
     m_server->Get(".*", handler);
+    // uploads with a body stream to disk; without one they take the common way
+    m_server->Post("/kwd/(diaries|screensnaps)/[^/]*",
+        [this](const httplib::Request &req, httplib::Response &res,
+            const httplib::ContentReader &reader) { handleSpooledUpload(req, res, reader); });
     m_server->Post(".*", handler);
     m_server->Put(".*", handler);
     m_server->Delete(".*", handler);
@@ -266,7 +275,43 @@ void HttpService::handle(const httplib::Request &req, httplib::Response &res)
         setHtml(res, m_pages.notFound(), 404);
 }
 
-void HttpService::journal(const httplib::Request &req)
+void HttpService::handleSpooledUpload(
+    const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader)
+{
+    const qint64 heapAtStart = ServiceState::heapInUse();
+    const QString dir = QDir(m_options.dataDir).filePath(QStringLiteral("incoming"));
+    QTemporaryFile spool(QDir(dir).filePath(QStringLiteral("upload-XXXXXX")));
+    bool spooled = QDir().mkpath(dir) && spool.open();
+    const bool received = reader([&](const char *data, size_t length) {
+        spooled = spooled && spool.write(data, qint64(length)) == qint64(length);
+        return true;
+    });
+    if (!received)
+        return; // the connection broke off; httplib closes it
+    spooled = spooled && spool.flush();
+    journal(req, &spool);
+    if (applyFault(req, res))
+        return;
+    if (!spooled) {
+        qCWarning(lcUpload, "upload to %s could not be spooled: %s", req.path.c_str(),
+            qPrintable(spool.errorString()));
+        setXml(res, AnswerXml::errors(QStringLiteral("The upload could not be stored")), 500);
+        return;
+    }
+    const qint64 size = spool.size();
+    uchar *mapped = size > 0 ? spool.map(0, size) : nullptr;
+    if (size > 0 && !mapped) {
+        setXml(res, AnswerXml::errors(QStringLiteral("The upload could not be stored")), 500);
+        return;
+    }
+    const QByteArray raw = mapped
+        ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size))
+        : QByteArray();
+    handleUpload(
+        req, res, str(req.path).startsWith(QLatin1String("/kwd/screensnaps/")), raw, heapAtStart);
+}
+
+void HttpService::journal(const httplib::Request &req, QIODevice *body)
 {
     QJsonObject headers;
     QString contentType;
@@ -292,17 +337,13 @@ void HttpService::journal(const httplib::Request &req)
         { "method", str(req.method) }, { "path", str(req.path) },
         { "query", q == std::string::npos ? QString() : latin1(req.target.substr(q + 1)) },
         { "headers", headers }, { "remote", str(req.remote_addr) } };
-    const QByteArray body = QByteArray::fromRawData(req.body.data(), int(req.body.size()));
-    bool binary = contentType.startsWith(QLatin1String("multipart/"));
-    for (int i = 0; !binary && i < body.size(); ++i) {
-        const uchar c = uchar(body.at(i));
-        binary = c < 0x20 && c != '\t' && c != '\r' && c != '\n';
+    QBuffer inRequest;
+    if (!body) {
+        inRequest.setData(QByteArray::fromRawData(req.body.data(), int(req.body.size())));
+        inRequest.open(QIODevice::ReadOnly);
+        body = &inRequest;
     }
-    if (binary)
-        entry.insert("bodyBase64", QString::fromLatin1(body.toBase64()));
-    else
-        entry.insert("body", QString::fromLatin1(body));
-    m_journal.append(entry);
+    m_journal.append(entry, body, contentType.startsWith(QLatin1String("multipart/")));
 }
 
 bool HttpService::applyFault(const httplib::Request &req, httplib::Response &res)
@@ -448,7 +489,9 @@ void HttpService::handleApi(const httplib::Request &req, httplib::Response &res)
     }
     if (endpoint == QLatin1String("/kwd/diaries/")
         || endpoint == QLatin1String("/kwd/screensnaps/")) {
-        handleUpload(req, res, endpoint == QLatin1String("/kwd/screensnaps/"));
+        handleUpload(req, res, endpoint == QLatin1String("/kwd/screensnaps/"),
+            QByteArray::fromRawData(req.body.data(), int(req.body.size())),
+            ServiceState::heapInUse());
         return;
     }
     if (endpoint == QLatin1String("/kwd/updates/")) {
@@ -579,11 +622,11 @@ void HttpService::handleLogin(const httplib::Request &req, httplib::Response &re
             .toBytes());
 }
 
-void HttpService::handleUpload(const httplib::Request &req, httplib::Response &res, bool snap)
+void HttpService::handleUpload(const httplib::Request &req, httplib::Response &res, bool snap,
+    const QByteArray &raw, qint64 heapAtStart)
 {
     const QString prefix = snap ? QStringLiteral("Screensnap_") : QStringLiteral("Diary_");
     MultipartBody body;
-    const QByteArray raw = QByteArray::fromRawData(req.body.data(), int(req.body.size()));
     if (!body.parse(raw,
             MultipartBody::boundaryOf(
                 QByteArray::fromStdString(req.get_header_value(kOriginalType))))) {
@@ -647,6 +690,7 @@ void HttpService::handleUpload(const httplib::Request &req, httplib::Response &r
             return;
         }
         m_state.setLastDiaryImage(me->id, QDir(dir).filePath(base + ".png"));
+        m_state.uploadStored(ServiceState::heapInUse() - heapAtStart);
         setXml(res, AnswerXml::success());
         return;
     }
@@ -664,6 +708,7 @@ void HttpService::handleUpload(const httplib::Request &req, httplib::Response &r
         setXml(res, AnswerXml::errors(QStringLiteral("The upload could not be stored")), 500);
         return;
     }
+    m_state.uploadStored(ServiceState::heapInUse() - heapAtStart);
     setXml(res, AnswerXml().field("Success", 1).field("URL", m_baseUrl + "/s/" + code).toBytes());
 }
 

@@ -7,7 +7,10 @@
 #include <memory>
 #include <thread>
 
+class QIODevice;
+
 namespace httplib {
+class ContentReader;
 class SSLServer;
 struct Request;
 struct Response;
@@ -48,12 +51,18 @@ private:
     void handleControl(const httplib::Request &req, httplib::Response &res);
     void handleApi(const httplib::Request &req, httplib::Response &res);
     void handleLogin(const httplib::Request &req, httplib::Response &res);
-    void handleUpload(const httplib::Request &req, httplib::Response &res, bool snap);
+    // An upload's body is spooled to a file as it arrives and parsed from a mapping of it.
+    void handleSpooledUpload(
+        const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader);
+    // raw: the multipart body; heapAtStart: ServiceState::heapInUse() when the request began
+    void handleUpload(const httplib::Request &req, httplib::Response &res, bool snap,
+        const QByteArray &raw, qint64 heapAtStart);
     void handlePicture(const httplib::Request &req, httplib::Response &res);
     void handleSite(const httplib::Request &req, httplib::Response &res);
     void handleSnap(const httplib::Request &req, httplib::Response &res);
     void handleDiaryFile(const httplib::Request &req, httplib::Response &res);
-    void journal(const httplib::Request &req);
+    // body: the spooled body, or null for the body read into the request
+    void journal(const httplib::Request &req, QIODevice *body = nullptr);
     bool applyFault(const httplib::Request &req, httplib::Response &res);
     QString updateFileName() const;
 

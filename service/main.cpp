@@ -48,14 +48,19 @@ int main(int argc, char *argv[])
         "Teams and members (JSON); built-in demo set "
         "when absent.",
         "FILE");
+    const QCommandLineOption generatedSeedOption("generated-seed",
+        "Instead of a seed file: TEAMS generated teams of MEMBERS members each, the member "
+        "\"bench\" (password \"bench-pass\") in every one.",
+        "TEAMSxMEMBERS");
     const QCommandLineOption domainOption("chat-domain", "XMPP domain.", "NAME", "localhost");
     const QCommandLineOption publicUrlOption(
         "public-url", "Scheme, host and port put into answers.", "URL");
     const QCommandLineOption updateVersionOption(
         "update-version", "Version offered by the update answer.", "VERSION", "1.0");
     const QCommandLineOption updateFileOption("update-file", "File served as the update.", "FILE");
-    parser.addOptions({ dataOption, portOption, xmppPortOption, listenOption, seedOption,
-        domainOption, publicUrlOption, updateVersionOption, updateFileOption });
+    parser.addOptions(
+        { dataOption, portOption, xmppPortOption, listenOption, seedOption, generatedSeedOption,
+            domainOption, publicUrlOption, updateVersionOption, updateFileOption });
     parser.process(app);
 
     bool portOk = false, xmppOk = false;
@@ -74,8 +79,20 @@ int main(int argc, char *argv[])
 
     ServiceState state;
     QString error;
-    if (!state.loadSeed(parser.value(seedOption), &error))
+    if (parser.isSet(generatedSeedOption)) {
+        const QStringList size = parser.value(generatedSeedOption).split(QLatin1Char('x'));
+        bool teamsOk = false, membersOk = false;
+        const int teams = size.value(0).toInt(&teamsOk);
+        const int members = size.value(1).toInt(&membersOk);
+        if (parser.isSet(seedOption) || size.size() != 2 || !teamsOk || !membersOk || teams < 1
+            || teams > 1000 || members < 1 || members > 1000)
+            return fail(QStringLiteral("--generated-seed needs TEAMSxMEMBERS, each 1 to 1000, "
+                                       "and no --seed"));
+        if (!state.loadSeedData(ServiceState::generatedSeed(teams, members), &error))
+            return fail(error);
+    } else if (!state.loadSeed(parser.value(seedOption), &error)) {
         return fail(error);
+    }
 
     const QString domain = parser.value(domainOption);
     QStringList dnsNames { QStringLiteral("localhost") };

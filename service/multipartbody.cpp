@@ -82,7 +82,7 @@ bool MultipartBody::parse(const QByteArray &body, const QByteArray &boundary)
             m_error = QStringLiteral("body ends inside a part");
             return false;
         }
-        part.data = body.mid(dataStart, next - dataStart);
+        part.data = QByteArray::fromRawData(body.constData() + dataStart, next - dataStart);
         m_parts.append(part);
         pos = next + 2;
     }

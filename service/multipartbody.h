@@ -22,6 +22,7 @@ public:
     // Boundary from a Content-Type value ("multipart/form-data; boundary=..."), or empty.
     static QByteArray boundaryOf(const QByteArray &contentType);
 
+    // The parts' data point into `body`, which must outlive them: an upload is not copied.
     bool parse(const QByteArray &body, const QByteArray &boundary);
     QString error() const { return m_error; }
     const QList<Part> &parts() const { return m_parts; }

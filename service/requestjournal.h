@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <mutex>
 
+class QIODevice;
+
 // The request journal: one JSON object per line (time, method, path, query, headers and the
 // body, binary bodies as base64) in DATA/requests.jsonl, written before the answer is made.
 class RequestJournal
@@ -18,7 +20,12 @@ public:
     RequestJournal &operator=(const RequestJournal &) = delete;
 
     bool open(QString *error);
-    void append(const QJsonObject &entry);
+    // The entry with the body read from `body` (from its start): as text in "body", or as
+    // "bodyBase64" when binary (always for multipart, else when it holds control characters).
+    // A binary body is encoded in chunks straight into the file, never whole in memory.
+    void append(QJsonObject entry, QIODevice *body, bool multipart);
+    // Bytes of body the journal holds in memory at most while it writes a binary entry.
+    static qint64 bufferBytes();
     QByteArray contents();
     void clear();
     QString path() const { return m_path; }

@@ -6,6 +6,10 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <malloc.h>
+
+#include <algorithm>
+
 static void initServiceResources()
 {
     Q_INIT_RESOURCE(service);
@@ -37,6 +41,52 @@ bool ServiceState::loadSeed(const QString &path, QString *error)
         }
         data = file.readAll();
     }
+    return loadSeedData(data, error);
+}
+
+QByteArray ServiceState::generatedSeed(int teams, int membersPerTeam)
+{
+    static const char *const statuses[] = { "online", "do not disturb", "online", "offline" };
+    QJsonArray members { QJsonObject { { "id", 1 }, { "login", "bench" },
+        { "password", "bench-pass" }, { "userName", "bench" }, { "firstName", "Bench" },
+        { "lastName", "Member" }, { "chatStatus", "online" }, { "memo", "" },
+        { "timeText", "0:00" }, { "lastWork", "2024-05-03 09:00" } } };
+    QJsonArray teamList;
+    int nextId = 2;
+    for (int t = 1; t <= teams; ++t) {
+        const int teamId = 10 * t;
+        QJsonArray ids { 1 };
+        for (int i = 1; i < membersPerTeam; ++i, ++nextId) {
+            const QString login = QStringLiteral("member%1").arg(nextId);
+            const QString status = QLatin1String(statuses[nextId % 4]);
+            const bool tracking = status != QLatin1String("offline") && nextId % 2 == 0;
+            QJsonObject m { { "id", nextId }, { "login", login },
+                { "password", login + QStringLiteral("-pass") }, { "userName", login },
+                { "firstName", QStringLiteral("Member") },
+                { "lastName", QStringLiteral("No. %1").arg(nextId) }, { "chatStatus", status },
+                { "memo", QStringLiteral("Task %1 of team %2").arg(i).arg(t) },
+                { "timeText",
+                    QStringLiteral("%1:%2")
+                        .arg(nextId % 9)
+                        .arg(nextId % 60, 2, 10, QLatin1Char('0')) },
+                { "lastWork", "2024-05-03 08:30" }, { "picture", nextId % 7 != 0 },
+                { "tracking", tracking } };
+            if (tracking)
+                m.insert("trackingTeam", teamId);
+            members.append(m);
+            ids.append(nextId);
+        }
+        teamList.append(QJsonObject { { "id", teamId },
+            { "name", QStringLiteral("Team %1").arg(t) },
+            { "description", QStringLiteral("Generated team %1").arg(t) }, { "members", ids } });
+    }
+    const QJsonObject root { { "members", members }, { "teams", teamList },
+        { "tools", QJsonDocument::fromJson(demoSeed()).object().value("tools") } };
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+bool ServiceState::loadSeedData(const QByteArray &data, QString *error)
+{
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
     if (!doc.isObject()) {
@@ -313,6 +363,19 @@ QString ServiceState::lastDiaryImage(int memberId) const
     return m_lastDiary.value(memberId);
 }
 
+void ServiceState::uploadStored(qint64 heapGrowth)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_uploadsStored;
+    m_uploadHeapGrowthPeak = std::max(m_uploadHeapGrowthPeak, heapGrowth);
+}
+
+qint64 ServiceState::heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
 QJsonObject ServiceState::toJson() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -332,6 +395,9 @@ QJsonObject ServiceState::toJson() const
         teams.append(QJsonObject { { "id", t.id }, { "name", t.name },
             { "description", t.description }, { "members", ids } });
     }
-    return QJsonObject { { "members", members }, { "teams", teams },
-        { "faults", m_faults.size() } };
+    return QJsonObject { { "members", members }, { "teams", teams }, { "faults", m_faults.size() },
+        { "uploads",
+            QJsonObject {
+                { "stored", m_uploadsStored }, { "heapGrowthPeak", m_uploadHeapGrowthPeak } } },
+        { "heapInUse", heapInUse() } };
 }

@@ -65,7 +65,11 @@ public:
 
     // Loads a seed file (JSON); an empty path loads the built-in demo seed.
     bool loadSeed(const QString &path, QString *error);
+    bool loadSeedData(const QByteArray &data, QString *error);
     static QByteArray demoSeed();
+    // A seed of `teams` teams with `membersPerTeam` members each (the demo tools): the member
+    // "bench" (password "bench-pass", id 1) is in every team, the others in one team each.
+    static QByteArray generatedSeed(int teams, int membersPerTeam);
 
     // Sign-in by login and password digest; returns the new hash key or nothing.
     std::optional<QString> signIn(
@@ -95,6 +99,12 @@ public:
     void setLastDiaryImage(int memberId, const QString &path);
     QString lastDiaryImage(int memberId) const;
 
+    // Every stored upload with how much the heap grew from the start of its request to its
+    // storing; uploads are spooled to disk, so this stays far below their size.
+    void uploadStored(qint64 heapGrowth);
+    // Bytes the allocator has handed out and not got back, over all threads.
+    static qint64 heapInUse();
+
     QJsonObject toJson() const;
 
     static QString md5Hex(const QString &text);
@@ -110,4 +120,6 @@ private:
     QHash<QString, int> m_sessions;
     QVector<Fault> m_faults;
     QHash<int, QString> m_lastDiary;
+    qint64 m_uploadsStored = 0;
+    qint64 m_uploadHeapGrowthPeak = 0;
 };

@@ -3,20 +3,22 @@
 // and its save.
 //
 //   bench_client [quiet-seconds] [captures]   (defaults 60 and 10; run from the build folder)
+//
+// Exits 1 when a goal is missed: CPU <= 0.1 % of a core, GUI stall <= 30 ms.
 
+#include "benchgoals.h"
+#include "benchsignin.h"
 #include "kwresources.h"
 #include "privatexvfb.h"
 #include "referenceservice.h"
 #include "rosterwindow.h"
 #include "settingsprovider.h"
 #include "tempxdg.h"
-#include "ui_rosterwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -147,19 +149,11 @@ int main(int argc, char *argv[])
     window.ShowSignIn();
     QTest::qWait(500);
     printf("resident memory signed out: %.1f MB\n", ResidentKb() / 1024.0);
-    AuthDialog &auth = window.Misc().SignInDialog();
-    auth.findChild<QLineEdit *>("txtLoginName")->setText("dana");
-    auth.findChild<QLineEdit *>("txtLoginPassword")->setText("dana-pass");
-    auth.on_btnLogIn_clicked();
-    Ui::RosterWindow *ui = window.Form();
-    if (!Wait(
-            [&] { return ui->btnTimeControl->isEnabled() && ui->lstRoster->count() > 0; }, 20000)) {
-        fprintf(stderr, "sign-in failed\n");
+    const QString signInError = BenchSignIn::SignInAndTrack(window, "dana", "dana-pass");
+    if (!signInError.isEmpty()) {
+        fprintf(stderr, "%s\n", qPrintable(signInError));
         return 1;
     }
-    window.on_btnTimeControl_released();
-    window.SetMemo("Benchmark", 0);
-    window.Misc().MemoDialog().hide();
     QTest::qWait(2000); // pictures and the first answers settle
 
     const double cpuBefore = CpuSeconds();
@@ -176,6 +170,8 @@ int main(int argc, char *argv[])
     printf("quiet tracking: %.3f s CPU over %.1f s = %.3f%% of one core\n", cpu, seconds,
         100.0 * cpu / seconds);
     printf("resident memory: %.1f MB\n", ResidentKb() / 1024.0);
+    BenchGoals goals;
+    goals.AtMost("quiet tracking CPU", 100.0 * cpu / seconds, 0.1, "% of one core");
 
     // A capture of the 3840x2160 desktop and its save (PNG encoding, upload).
     StallMeter meter;
@@ -207,11 +203,16 @@ int main(int argc, char *argv[])
                "%.1f ms (from %.0f ms)\n",
             round + 1, static_cast<long long>(captured), static_cast<long long>(total.elapsed()),
             longest, meter.LongestAtMs());
+        goals.AtMost("GUI stall around a capture", longest, 30, "ms");
     }
     printf("longest GUI stall over %d captures: %.1f ms\n", captures, worst);
     printf("resident memory before captures %.1f MB, peak during them %.1f MB (+%.1f), after "
            "them %.1f MB\n",
         baselineKb / 1024.0, StatusKb("VmHWM:") / 1024.0,
         (StatusKb("VmHWM:") - baselineKb) / 1024.0, ResidentKb() / 1024.0);
-    return 0;
+    // Tracking keeps an input-counting connection to the X server; it must end before the
+    // private server does, or the counter finds its connection broken and exits the process.
+    window.on_btnTimeControl_released();
+    QTest::qWait(500);
+    return goals.ExitCode();
 }

@@ -1,7 +1,9 @@
 // Roster list refreshes on 20 teams x 50 members: the in-place update of a refresh that keeps
 // the shape (goal under 5 ms) and a full redraw (goal under 50 ms). Prints the median of several
-// runs of each. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// runs of each. Runs offscreen unless QT_QPA_PLATFORM says otherwise; exits 1 when a goal is
+// missed.
 
+#include "benchgoals.h"
 #include "kwresources.h"
 #include "listwidgetmanager.h"
 #include "rosterdelegate.h"
@@ -94,5 +96,8 @@ int main(int argc, char *argv[])
     std::printf("full redraw:                               %8.3f ms (goal < 50 ms)\n", full);
     std::printf("full redraw and row layout:                %8.3f ms\n", fullLaidOut);
     std::printf("full redraw, ungrouped with duplicates out: %7.3f ms\n", fullUngrouped);
-    return 0;
+    BenchGoals goals;
+    goals.AtMost("incremental refresh, 50 members changed", incremental, 5, "ms");
+    goals.AtMost("full redraw", full, 50, "ms");
+    return goals.ExitCode();
 }

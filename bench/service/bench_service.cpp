@@ -1,8 +1,10 @@
 // Starts the reference service and measures what the client asks of it most:
 // full roster loads (teams, then the members of each team) and diary uploads.
+// Also the service's resident memory before and after the uploads.
 // Usage: bench_service [roster loads, default 500] [uploads, default 20]
-// (run from the build folder, or with KW_BUILD_DIR set to it)
+// (run from the build folder, or with KW_BUILD_DIR set to it); exits 1 when a goal is missed.
 
+#include "benchgoals.h"
 #include "referenceservice.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -41,6 +44,18 @@ QList<int> roomIds(const QByteArray &xml)
         ids << xml.mid(from, xml.indexOf('<', from) - from).toInt();
     }
     return ids;
+}
+
+// VmRSS or VmHWM of a process, in MB.
+double memoryMb(qint64 pid, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
 }
 
 } // namespace
@@ -97,10 +112,10 @@ int main(int argc, char *argv[])
     const qint64 rosterMs = timer.elapsed();
     out << "roster loads: " << loads << " (" << requests << " requests) in " << rosterMs << " ms, "
         << QString::number(double(rosterMs) / loads, 'f', 2) << " ms per load"
-        << (loads == 500
-                   ? (rosterMs < 2000 ? "  [goal < 2000 ms: met]" : "  [goal < 2000 ms: MISSED]")
-                   : "")
-        << Qt::endl;
+        << (loads == 500 ? "  (goal < 2000 ms)" : "") << Qt::endl;
+    BenchGoals goals;
+    if (loads == 500)
+        goals.AtMost("500 roster loads", double(rosterMs), 1999, "ms");
 
     // 3 MB diary uploads (random bytes behind a PNG signature: incompressible, like a photo)
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
@@ -124,6 +139,8 @@ int main(int argc, char *argv[])
     body += "--7db288ed04bc\r\nContent-Disposition: image/x-png; name=\"Diary_Image\"; "
             "filename=\"screenshot.png\"\r\n\r\n"
         + png + "\r\n--7db288ed04bc--\r\n";
+    const qint64 servicePid = service.process().processId();
+    const double rssBefore = memoryMb(servicePid, "VmRSS");
     QList<qint64> times;
     for (int i = 0; i < uploads; ++i) {
         QNetworkRequest r = request("/kwd/diaries/:var");
@@ -140,8 +157,16 @@ int main(int argc, char *argv[])
         out << "diary uploads of " << body.size() << " bytes: " << uploads << " runs, median "
             << times.at(times.size() / 2) << " ms, max " << times.last()
             << " ms (round trip over TLS, journal and storage included)"
-            << (times.at(times.size() / 2) < 100 ? "  [goal < 100 ms: met]"
-                                                 : "  [goal < 100 ms: MISSED]")
-            << Qt::endl;
-    return 0;
+            << "  (goal < 100 ms)" << Qt::endl;
+    if (!times.isEmpty())
+        goals.AtMost("median diary upload", double(times.at(times.size() / 2)), 99, "ms");
+
+    // the uploads are stored, not kept: the service ends about where it started
+    const double rssAfter = memoryMb(servicePid, "VmRSS");
+    out << "service resident memory: " << QString::number(rssBefore, 'f', 1) << " MB before the "
+        << uploads << " uploads, " << QString::number(rssAfter, 'f', 1) << " MB after, peak "
+        << QString::number(memoryMb(servicePid, "VmHWM"), 'f', 1) << " MB (goal: grows < 20 MB)"
+        << Qt::endl;
+    goals.AtMost("service memory growth over the uploads", rssAfter - rssBefore, 20, "MB");
+    return goals.ExitCode();
 }

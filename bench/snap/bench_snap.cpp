@@ -2,8 +2,9 @@
 // - from the snap command to the capture surface shown (grab, picture, surface, first paint);
 // - the longest GUI stall while a pen stroke is drawn over the 4K picture (each pointer move
 //   handled and painted before the next).
-// Prints medians and maxima against the goals; no assertion.
+// Prints medians and maxima against the goals; exits 1 when a goal is missed.
 
+#include "benchgoals.h"
 #include "desktopcapture.h"
 #include "privatexvfb.h"
 #include "screensnapeditor.h"
@@ -100,6 +101,8 @@ int main(int argc, char *argv[])
     std::printf("snap command to surface shown (3840x2160): median %.1f ms, max %.1f ms "
                 "(goal < 150 ms)\n",
         Median(open), *std::max_element(open.begin(), open.end()));
+    BenchGoals goals;
+    goals.AtMost("snap command to surface shown, median", Median(open), 150, "ms");
 
     snap.SnapWholeDesktop();
     ScreenSnapWidget *surface = snap.Surface();
@@ -124,6 +127,8 @@ int main(int argc, char *argv[])
     std::printf("pen stroke over 4K, one move handled and painted: median %.2f ms, max %.2f ms "
                 "(goal: no stall > 30 ms)\n",
         Median(steps), *std::max_element(steps.begin(), steps.end()));
+    goals.AtMost(
+        "longest pen stroke step over 4K", *std::max_element(steps.begin(), steps.end()), 30, "ms");
 
     QElapsedTimer render;
     render.start();
@@ -131,5 +136,5 @@ int main(int argc, char *argv[])
     std::printf("render of the final picture %dx%d: %.1f ms\n", picture.width(), picture.height(),
         render.nsecsElapsed() / 1e6);
     delete surface;
-    return 0;
+    return goals.ExitCode();
 }

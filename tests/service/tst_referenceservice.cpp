@@ -9,8 +9,11 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <algorithm>
 
 using kwtest::ReferenceService;
 Q_DECLARE_METATYPE(ReferenceService::Fault)
@@ -29,6 +32,7 @@ private slots:
     void wrongHashKey();
     void statusMemoAndWorkAreSeenByOthers();
     void diaryUploadStoredByteForByte();
+    void uploadsAreNotHeldInMemory();
     void uploadRefused_data();
     void uploadRefused();
     void snapUrlServedBack();
@@ -331,6 +335,87 @@ void TestReferenceService::diaryUploadStoredByteForByte()
     QImage activity;
     QVERIFY(activity.loadFromData(m_service.get("/pictures/activity/9.png"), "PNG"));
     QCOMPARE(activity.size(), QSize(160, 106)); // the upload scaled, not a made-up picture
+}
+
+// Uploads go to disk as they arrive and are parsed from there: the heap neither keeps them
+// afterwards nor grows by their size while one is stored, and each reads back byte for byte.
+void TestReferenceService::uploadsAreNotHeldInMemory()
+{
+    const int kUploads = 6;
+    const int kImageBytes = 2 * 1024 * 1024;
+    const QString key = signInKey("tomasz");
+    QVERIFY(m_service.clearJournal());
+    const QJsonObject before = m_service.state();
+    QVERIFY(before.contains("heapInUse"));
+
+    QList<QByteArray> diaryImages;
+    QList<QPair<QString, QByteArray>> snaps; // URL path, image
+    QList<QByteArray> bodies;
+    for (int i = 0; i < kUploads; ++i) {
+        // incompressible, of a length that ends the base64 of the journal in each way
+        QByteArray image("\x89PNG\r\n\x1a\n", 8);
+        image.resize(kImageBytes + i);
+        QRandomGenerator rng(quint32(i + 1));
+        for (int b = 8; b < image.size(); ++b)
+            image[b] = char(rng.bounded(256));
+        const bool snap = i % 3 == 2;
+        const QByteArray prefix = snap ? "Screensnap_" : "Diary_";
+        bodies << multipart({ { "Hash_Key", key.toLatin1() }, { prefix + "KeyStrokes", "1" },
+                                { prefix + "MouseClicks", "2" }, { prefix + "TeamRoomID", "20" },
+                                { prefix + "Title", "upload " + QByteArray::number(i) },
+                                { prefix + "Permission", "Public" } },
+            prefix + "Image", image);
+        int status = 0;
+        const QDomElement root
+            = answer(m_service.post(snap ? "/kwd/screensnaps/:var" : "/kwd/diaries/:var",
+                bodies.last(), "multipart/form-data; boundary=7db288ed04bc", &status));
+        QCOMPARE(status, 200);
+        QCOMPARE(root.firstChildElement("Success").text(), QString("1"));
+        if (snap)
+            snaps << qMakePair(QUrl(root.firstChildElement("URL").text()).path(), image);
+        else
+            diaryImages << image;
+    }
+
+    const QJsonObject after = m_service.state();
+    const QJsonObject uploads = after.value("uploads").toObject();
+    QCOMPARE(qint64(uploads.value("stored").toDouble()),
+        qint64(before.value("uploads").toObject().value("stored").toDouble()) + kUploads);
+    const qint64 growthPeak = qint64(uploads.value("heapGrowthPeak").toDouble());
+    QVERIFY2(growthPeak < kImageBytes / 4, qPrintable(QString::number(growthPeak)));
+    const qint64 kept = qint64(after.value("heapInUse").toDouble())
+        - qint64(before.value("heapInUse").toDouble());
+    QVERIFY2(kept < 2 * kImageBytes, qPrintable(QString::number(kept)));
+
+    // stored files, the diary links and the snap pictures
+    QList<QByteArray> stored;
+    QDir memberDir(QDir(m_service.dataDir()).filePath("diaries/10"));
+    for (const QString &day : memberDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir dayDir(memberDir.filePath(day));
+        for (const QString &name : dayDir.entryList({ "*.png" }, QDir::Files, QDir::Name)) {
+            QFile file(dayDir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            stored << file.readAll();
+            QCOMPARE(m_service.get(QString("/diaries/10/%1/%2").arg(day, name)), stored.last());
+        }
+    }
+    QCOMPARE(stored, diaryImages);
+    for (const auto &snap : qAsConst(snaps))
+        QCOMPARE(m_service.get(snap.first + ".png"), snap.second);
+
+    // the journal has every body whole
+    QList<QJsonObject> journaled = m_service.journal();
+    journaled.erase(
+        std::remove_if(journaled.begin(), journaled.end(),
+            [](const QJsonObject &o) { return !o.value("path").toString().startsWith("/kwd/"); }),
+        journaled.end());
+    QCOMPARE(journaled.size(), kUploads);
+    for (int i = 0; i < kUploads; ++i)
+        QCOMPARE(QByteArray::fromBase64(journaled.at(i).value("bodyBase64").toString().toLatin1()),
+            bodies.at(i));
+    // no spooled body is left behind
+    QCOMPARE(
+        QDir(QDir(m_service.dataDir()).filePath("incoming")).entryList(QDir::Files), QStringList());
 }
 
 void TestReferenceService::uploadRefused_data()

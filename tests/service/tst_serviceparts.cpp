@@ -20,6 +20,8 @@ private slots:
     void seedValidation_data();
     void seedValidation();
     void signInDigest();
+    void generatedSeed_data();
+    void generatedSeed();
     void faultsAreCountedAndMatched();
     void tlsMaterialMadeOnceAndReissued();
 };
@@ -180,6 +182,42 @@ void TestServiceParts::signInDigest()
     QVERIFY(!state.signIn("dana", "dana-pass", nullptr)); // the password itself is no digest
     QVERIFY(!state.signIn("nobody", ServiceState::md5Hex("dana-pass"), nullptr));
     QVERIFY(!state.memberForKey(QString()));
+}
+
+void TestServiceParts::generatedSeed_data()
+{
+    QTest::addColumn<int>("teams");
+    QTest::addColumn<int>("perTeam");
+    QTest::newRow("20 teams of 50") << 20 << 50;
+    QTest::newRow("one team of one") << 1 << 1;
+}
+
+// The generated roster: "bench" in every team, every other member in exactly one.
+void TestServiceParts::generatedSeed()
+{
+    QFETCH(int, teams);
+    QFETCH(int, perTeam);
+    ServiceState state;
+    QString error;
+    QVERIFY2(
+        state.loadSeedData(ServiceState::generatedSeed(teams, perTeam), &error), qPrintable(error));
+    QCOMPARE(state.allMembers().size(), 1 + teams * (perTeam - 1));
+    ServiceState::Member bench;
+    QVERIFY(state.signIn("bench", ServiceState::md5Hex("bench-pass"), &bench));
+    QCOMPARE(state.teamsOf(bench.id).size(), teams);
+    for (const ServiceState::Team &t : state.teamsOf(bench.id))
+        QCOMPARE(state.membersOf(t.id).size(), perTeam);
+    int tracking = 0;
+    for (const ServiceState::Member &m : state.allMembers()) {
+        if (m.id != bench.id)
+            QCOMPARE(state.teamsOf(m.id).size(), 1);
+        if (m.tracking) {
+            ++tracking;
+            QCOMPARE(m.trackingTeam, state.teamsOf(m.id).first().id);
+        }
+    }
+    QCOMPARE(tracking > 0, perTeam > 1); // some members track, so activity pictures are shown
+    QCOMPARE(state.tools().size(), 4);
 }
 
 void TestServiceParts::faultsAreCountedAndMatched()
