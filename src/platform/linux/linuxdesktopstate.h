@@ -11,7 +11,8 @@
 
 struct _XDisplay;
 
-// Linux: idle time and screen saver from the X screen saver extension, the title from the
+// Linux: idle time and screen saver from the X screen saver extension (one request answers
+// both), the title from the
 // window manager's _NET_ACTIVE_WINDOW (on an X connection of its own, opened once), the lock
 // from the desktop's screen saver service on the session bus, or from logind's LockedHint when
 // that service does not answer. The lock is asked asynchronously: IsLocked() returns the last
@@ -31,8 +32,13 @@ public:
     QString ForegroundWindowTitle() override;
 
     static constexpr int DefaultLockRefreshMs = 1000;
+    // How long a screen saver answer is reused: less than one tick of the state check.
+    static constexpr int ReuseMs = 100;
+    // The X requests made on the object's own connection so far.
+    quint64 RequestsSent() const;
 
 private:
+    bool Query(bool reuse);
     void OpenDisplay();
     void RefreshLock();
     void AskLogind();
@@ -46,6 +52,10 @@ private:
     unsigned long m_atomNetWmName = 0;
     unsigned long m_atomUtf8String = 0;
     unsigned long m_atomCompoundText = 0;
+    QElapsedTimer m_queried;
+    bool m_queryAnswered = false;
+    qint64 m_idleMs = -1;
+    bool m_screenSaverOn = false;
 
     QDBusConnection m_sessionBus;
     QDBusConnection m_systemBus;
