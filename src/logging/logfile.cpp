@@ -105,35 +105,33 @@ void LogFile::SetSizeLimit(qint64 bytes)
 void LogFile::Append(const QByteArray &entry)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_fd < 0 && !OpenLocked())
+    if (m_path.isEmpty())
         return;
     qint64 size = entry.size();
     if (m_limit > 0) {
-        struct stat st
-        {
-        };
+        struct stat st = {};
         // The first entry since a flush: the file may have changed meanwhile.
-        if (m_pending == 0 && ::fstat(m_fd, &st) == 0)
+        if (m_pending == 0 && m_fd >= 0 && ::fstat(m_fd, &st) == 0)
             m_size = st.st_size;
         size = qMin(size, m_limit);
         // The file past its limit is emptied before the entry, pending entries with it.
         if (m_size + m_pending > m_limit) {
             m_pending.store(0);
-            if (::ftruncate(m_fd, 0) == 0)
+            if (m_fd < 0 || ::ftruncate(m_fd, 0) == 0)
                 m_size = 0;
         }
     }
-    const int pending = m_pending.load();
-    if (pending + size > BufferSize)
+    if (m_pending + size > BufferSize)
         FlushLocked();
     if (size > BufferSize) {
-        WriteLocked(entry.constData(), size);
+        if (m_fd >= 0 || OpenLocked())
+            WriteLocked(entry.constData(), size);
         return;
     }
     const int start = m_pending.load();
     memcpy(m_buffer + start, entry.constData(), size_t(size));
     m_pending.store(start + int(size), std::memory_order_release);
-    if (start == 0 && !m_armed) {
+    if (!m_armed) {
         m_armed = true;
         ArmTimer();
     }
@@ -162,6 +160,7 @@ void LogFile::ArmTimer()
         QMetaObject::invokeMethod(&m_timer, "start", Qt::QueuedConnection);
 }
 
+// Made when the first entries are written, so that a log that exists has them.
 bool LogFile::OpenLocked()
 {
     if (m_path.isEmpty())
@@ -177,9 +176,7 @@ bool LogFile::OpenLocked()
     }
     // A file left by an older version may be open to others.
     SettingsProvider::MakePrivateFile(m_path);
-    struct stat st
-    {
-    };
+    struct stat st = {};
     m_size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
     m_fd.store(fd);
     return true;
@@ -195,25 +192,23 @@ void LogFile::CloseLocked()
 void LogFile::FlushLocked()
 {
     const int pending = m_pending.load();
-    if (pending == 0 || m_fd < 0)
+    if (pending == 0)
         return;
     // A file removed or moved away under the program is made again.
-    struct stat named
-    {
-    };
-    struct stat open
-    {
-    };
-    if (::stat(m_nativePath.constData(), &named) != 0 || ::fstat(m_fd, &open) != 0
-        || named.st_ino != open.st_ino || named.st_dev != open.st_dev) {
+    struct stat named = {};
+    struct stat opened = {};
+    if (m_fd >= 0
+        && (::stat(m_nativePath.constData(), &named) != 0 || ::fstat(m_fd, &opened) != 0
+            || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev))
         CloseLocked();
-        if (!OpenLocked()) {
-            m_pending.store(0);
-            return;
-        }
-    } else {
-        m_size = open.st_size;
+    else if (m_fd >= 0)
+        m_size = opened.st_size;
+    if (m_fd < 0 && !OpenLocked()) {
+        m_pending.store(0);
+        return;
     }
+    if (m_limit > 0 && m_size > m_limit && ::ftruncate(m_fd, 0) == 0)
+        m_size = 0;
     WriteLocked(m_buffer, pending);
     m_pending.store(0);
 }
@@ -253,10 +248,15 @@ void LogFile::FlushAllFromSignal(int signal)
         LogFile *log = slot.load();
         if (!log)
             continue;
-        const int fd = log->m_fd.load();
         const int pending = log->m_pending.exchange(0, std::memory_order_acquire);
+        if (pending <= 0)
+            continue;
+        int fd = log->m_fd.load();
+        if (fd < 0)
+            fd = ::open(
+                log->m_nativePath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         qint64 written = 0;
-        if (fd >= 0 && pending > 0)
+        if (fd >= 0)
             WriteAll(fd, log->m_buffer, pending, &written);
     }
     for (int i = 0; i < CrashSignalCount; ++i) {

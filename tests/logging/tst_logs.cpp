@@ -251,11 +251,11 @@ private slots:
             ActionLog log(path, 0);
             log.Write("memo text");
         }
+        const QByteArray text = ReadAll(path);
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
         QCOMPARE(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
-        const QByteArray text = ReadAll(path);
         QVERIFY(text.contains("memo text"));
         QCOMPARE(text.startsWith("earlier"), existing);
     }
