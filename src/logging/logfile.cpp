@@ -22,7 +22,10 @@ Q_LOGGING_CATEGORY(lcLogging, "kw.logging")
 namespace {
 
 constexpr int MaxLogs = 32;
-constexpr int CrashSignals[] = { SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL };
+// Crash signals, then those that end the program unless it handles them (taken only then).
+constexpr int CrashSignals[]
+    = { SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT, SIGHUP };
+constexpr int FirstEndSignal = 5;
 constexpr int CrashSignalCount = int(sizeof(CrashSignals) / sizeof(CrashSignals[0]));
 
 // The open logs, read without a lock by the crash handler.
@@ -233,8 +236,14 @@ void LogFile::InstallCrashFlush()
         action.sa_handler = FlushAllFromSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_ONSTACK;
-        for (int i = 0; i < CrashSignalCount; ++i)
+        for (int i = 0; i < CrashSignalCount; ++i) {
+            if (i >= FirstEndSignal) {
+                sigaction(CrashSignals[i], nullptr, &g_previous[i]);
+                if (g_previous[i].sa_handler != SIG_DFL)
+                    continue;
+            }
             sigaction(CrashSignals[i], &action, &g_previous[i]);
+        }
         qAddPostRoutine(FlushAll);
         std::atexit(FlushAll);
     });

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-// logchild <log path> <return|exit|segv|abort>
+// logchild <log path> <return|exit|segv|abort|term>
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -25,5 +25,7 @@ int main(int argc, char *argv[])
     }
     if (!strcmp(end, "abort"))
         std::abort();
+    if (!strcmp(end, "term"))
+        raise(SIGTERM);
     return 0;
 }

@@ -293,6 +293,7 @@ private slots:
         QTest::newRow("exit()") << "exit" << 0;
         QTest::newRow("segmentation fault") << "segv" << int(SIGSEGV);
         QTest::newRow("abort()") << "abort" << int(SIGABRT);
+        QTest::newRow("terminated") << "term" << int(SIGTERM);
     }
     void lastLinesAtTheEnd()
     {
