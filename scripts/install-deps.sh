@@ -17,6 +17,7 @@ PACKAGES=(
     openssl qttranslations5-l10n
     dpkg-dev lintian desktop-file-utils appstream
     clang libclang-rt-14-dev
+    linux-perf
 )
 
 missing=()

@@ -1,17 +1,16 @@
 #include "actionlog.h"
 
+#include "logclock.h"
 #include "settingsprovider.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 ActionLog::ActionLog(const QString &path, int sizeLimitMb)
 {
     SetPath(path);
     if (!path.isEmpty()) {
-        m_sizeLimit = sizeLimitMb;
+        SetSizeLimit(sizeLimitMb);
         m_enabled = true;
     }
 }
@@ -31,11 +30,12 @@ void ActionLog::SetPath(const QString &path)
         return;
     SettingsProvider::MakePrivateFolder(path.left(cut));
     m_path = path;
+    m_file.SetPath(path);
 }
 
 void ActionLog::SetSizeLimit(int megabytes)
 {
-    m_sizeLimit = megabytes;
+    m_file.SetSizeLimit(qint64(megabytes) * 1048576);
 }
 void ActionLog::SetEnabled(bool enabled)
 {
@@ -50,8 +50,13 @@ QString ActionLog::TimePrefix(const QDateTime &when)
 {
     const QDate d = when.date();
     const QTime t = when.time();
-    return QString::asprintf("[%02d-%02d-%04d][%02d:%02d:%02d]", d.day(), d.month(), d.year(),
-        t.hour(), t.minute(), t.second());
+    return TimePrefix(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+}
+
+QString ActionLog::TimePrefix(int year, int month, int day, int hour, int minute, int second)
+{
+    return QString::asprintf(
+        "[%02d-%02d-%04d][%02d:%02d:%02d]", day, month, year, hour, minute, second);
 }
 
 QString ActionLog::ActionText(int code, const QString &value)
@@ -124,20 +129,10 @@ void ActionLog::Write(int code, const QString &value)
 {
     if (m_path.isEmpty() || !m_enabled)
         return;
-    QFile file(m_path);
-    if (!file.open(QIODevice::Append))
-        return;
-    const QString line = TimePrefix(QDateTime::currentDateTime()) + QStringLiteral(" - Action: ")
-        + ActionText(code, value);
-    if (m_sizeLimit > 0) {
-        file.close();
-        if (QFileInfo(m_path).size() > qint64(m_sizeLimit) * 1048576)
-            file.resize(0);
-        if (!file.open(QIODevice::Append))
-            return;
-    }
-    SettingsProvider::MakePrivateFile(m_path);
-    file.write(line.toLatin1());
-    file.write("\r\n");
-    file.close();
+    const LogClock::Stamp now = LogClock::Now();
+    QByteArray line = (TimePrefix(now.year, now.month, now.day, now.hour, now.minute, now.second)
+        + QStringLiteral(" - Action: ") + ActionText(code, value))
+                          .toLatin1();
+    line += "\r\n";
+    m_file.Append(line);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "logfile.h"
+
 #include <QDateTime>
 #include <QString>
 
-// The action log: numbered events (codes 99 to 124) and free-text steps, one line each.
+// The action log: numbered events (codes 99 to 124) and free-text steps, one line each, kept
+// open and written in the background (see LogFile).
 class ActionLog
 {
 public:
@@ -23,9 +26,13 @@ public:
     static QString ActionText(int code, const QString &value);
     // "[dd-MM-yyyy][hh:mm:ss]" for the given local time.
     static QString TimePrefix(const QDateTime &when);
+    // Writes what is pending now.
+    void Flush() { m_file.Flush(); }
 
 private:
+    static QString TimePrefix(int year, int month, int day, int hour, int minute, int second);
+
     QString m_path;
-    int m_sizeLimit = 0;
     bool m_enabled = false;
+    LogFile m_file;
 };

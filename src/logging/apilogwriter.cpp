@@ -1,16 +1,22 @@
 #include "apilogwriter.h"
 
+#include "logclock.h"
+#include "logfile.h"
 #include "settingsprovider.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
 
 namespace {
 
 const QString Masked = QStringLiteral("***");
+
+// Kept open for the life of the program; it follows the log folder setting.
+LogFile &File()
+{
+    static LogFile file;
+    return file;
+}
 
 } // namespace
 
@@ -40,12 +46,18 @@ QString ApiLogWriter::Mask(const QString &text)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression digest(QStringLiteral("\\b[0-9a-f]{32}\\b"));
 
+    // Each expression only runs where its match can be.
     QString out = text;
-    out.replace(formValue, "\\1" + Masked);
-    out.replace(element, "\\1" + Masked + "\\3");
-    out.replace(multipart, "\\1" + Masked);
+    const bool hasForm = out.contains(QLatin1Char('='));
+    if (hasForm)
+        out.replace(formValue, "\\1" + Masked);
+    if (out.contains(QLatin1Char('<')))
+        out.replace(element, "\\1" + Masked + "\\3");
+    if (hasForm)
+        out.replace(multipart, "\\1" + Masked);
     // A password digest or hash key standing on its own (a log line naming its value).
-    out.replace(digest, Masked);
+    if (out.size() >= 32)
+        out.replace(digest, Masked);
     return out;
 }
 
@@ -60,14 +72,24 @@ QString ApiLogWriter::Excerpt(const QString &text)
               .arg(ExcerptSize);
 }
 
+qint64 ApiLogWriter::SizeLimit()
+{
+    const int megabytes = SettingsProvider::Instance()
+                              ->Value(QStringLiteral("/logging/TotalLogSize"), DefaultSizeLimitMb)
+                              .toInt();
+    return qint64(qMax(megabytes, 0)) * 1048576;
+}
+
 void ApiLogWriter::Write(const QString &text)
 {
-    const QString path = FilePath();
-    SettingsProvider::MakePrivateFolder(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::Append))
-        return;
-    SettingsProvider::MakePrivateFile(path);
-    file.write(Entry(QTime::currentTime(), Mask(text)).toLatin1());
-    file.close();
+    LogFile &file = File();
+    file.SetPath(FilePath());
+    file.SetSizeLimit(SizeLimit());
+    const LogClock::Stamp now = LogClock::Now();
+    file.Append(Entry(QTime(now.hour, now.minute, now.second), Mask(text)).toLatin1());
+}
+
+void ApiLogWriter::Flush()
+{
+    File().Flush();
 }

@@ -4,12 +4,18 @@
 #include <QString>
 
 // The API log ("restApiLog.log" in the log folder): one entry per line the API client reports.
-// Secrets never reach the file: passwords, their digests and hash keys are masked first.
+// Secrets never reach the file: passwords, their digests and hash keys are masked first. It has
+// the action log's size limit ("/logging/TotalLogSize", megabytes) and is written like it.
 class ApiLogWriter
 {
 public:
     // Appends one entry to the API log in the folder from the settings.
     static void Write(const QString &text);
+    // Writes what is pending now.
+    static void Flush();
+    // The size limit in bytes (0: none).
+    static qint64 SizeLimit();
+    static constexpr int DefaultSizeLimitMb = 20;
     // "\r\n[hh:mm:ss] - text\r\n" for the given time.
     static QString Entry(const QTime &time, const QString &text);
     // The text with every secret value replaced by "***".

@@ -372,6 +372,7 @@ private slots:
         m_secrets.removeAll(QString());
         m_secrets.removeDuplicates();
         QVERIFY(m_secrets.size() >= 2);
+        ApiLogWriter::Flush();
         QFile file(ApiLogWriter::FilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString written = QString::fromLatin1(file.readAll());

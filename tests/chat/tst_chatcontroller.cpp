@@ -282,6 +282,7 @@ void TestChatController::untrustedServerRefused()
     m_service.configureClient();
 
     // the password is in no log
+    LogFile::FlushAll();
     QFile log(m_log->Path());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray written = log.readAll();

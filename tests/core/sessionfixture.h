@@ -35,6 +35,7 @@ struct SessionFixture
 
     QString LogText() const
     {
+        LogFile::FlushAll();
         QFile file(log.Path());
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }

@@ -2,6 +2,7 @@
 #include "fake/fakedesktopstate.h"
 #include "intervals.h"
 #include "kwresources.h"
+#include "logfile.h"
 #include "rosterwindow.h"
 #include "settingsprovider.h"
 #include "testmain.h"
@@ -34,6 +35,7 @@ class TestRosterWindow : public QObject
 
     QString LogText() const
     {
+        LogFile::FlushAll();
         QFile file(m_window->Log().Path());
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }

@@ -1,11 +1,16 @@
 #include "actionlog.h"
 #include "apilogwriter.h"
+#include "logclock.h"
+#include "logfile.h"
 #include "settingsprovider.h"
 #include "testmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 class TestLogs : public QObject
 {
@@ -15,7 +20,14 @@ class TestLogs : public QObject
 
     QString LogPath() const { return m_dir.path() + "/logs/Kestrelworkshop Client.log"; }
 
+    // What is on disk once every pending entry is written.
     static QByteArray ReadAll(const QString &path)
+    {
+        LogFile::FlushAll();
+        return OnDisk(path);
+    }
+
+    static QByteArray OnDisk(const QString &path)
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -137,6 +149,7 @@ private slots:
             f.write(QByteArray(existing, 'x'));
         }
         log.Write(102);
+        log.Flush();
         const qint64 line = QByteArray("[05-03-2024][09:07:03] - Action: Signed out\r\n").size();
         QCOMPARE(QFileInfo(LogPath()).size(), emptied ? line : existing + line);
     }
@@ -150,6 +163,7 @@ private slots:
             f.write(QByteArray(2 * 1048576, 'x'));
         }
         log.Write(102);
+        log.Flush();
         QVERIFY(QFileInfo(LogPath()).size() > 2 * 1048576);
     }
 
@@ -237,13 +251,167 @@ private slots:
             ActionLog log(path, 0);
             log.Write("memo text");
         }
+        const QByteArray text = ReadAll(path);
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
         QCOMPARE(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
-        const QByteArray text = ReadAll(path);
         QVERIFY(text.contains("memo text"));
         QCOMPARE(text.startsWith("earlier"), existing);
+    }
+
+    // Entries wait in memory: none is on disk right after it is written, all are within a second.
+    void writtenByTheTimer()
+    {
+        ActionLog log(LogPath(), 0);
+        log.Write("Working timer  - try to tick");
+        log.Write("Working timer - success");
+        ApiLogWriter::Write("Send request");
+        const QString apiLog = ApiLogWriter::FilePath();
+        QVERIFY(!OnDisk(LogPath()).contains("try to tick"));
+        QVERIFY(!OnDisk(apiLog).contains("Send request"));
+        QTRY_VERIFY_WITH_TIMEOUT(OnDisk(LogPath()).endsWith("Working timer - success\r\n"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(OnDisk(apiLog).endsWith(" - Send request\r\n"), 3000);
+    }
+
+    void writtenWhenTheLogGoes()
+    {
+        {
+            ActionLog log(LogPath(), 0);
+            log.Write(100);
+        }
+        QCOMPARE(
+            StripPrefixes(OnDisk(LogPath())), QByteArray("[T] - Action: Application quit\r\n"));
+    }
+
+    // A program that ends, normally or by a crash, leaves its last lines in the log.
+    void lastLinesAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("signal"); // 0: exits with status 0
+        QTest::newRow("return from main") << "return" << 0;
+        QTest::newRow("exit()") << "exit" << 0;
+        QTest::newRow("segmentation fault") << "segv" << int(SIGSEGV);
+        QTest::newRow("abort()") << "abort" << int(SIGABRT);
+        QTest::newRow("terminated") << "term" << int(SIGTERM);
+    }
+    void lastLinesAtTheEnd()
+    {
+        QFETCH(QString, end);
+        QFETCH(int, signal);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(KW_LOG_CHILD, { LogPath(), end });
+        QVERIFY(child.waitForFinished(20000));
+        if (signal) {
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(child.exitCode(), signal);
+        } else {
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+        }
+        QCOMPARE(StripPrefixes(ReadAll(LogPath())),
+            QByteArray("[T] - Action: first line\r\n[T] - Action: last line\r\n"));
+    }
+
+    // A log removed or moved away (by hand, by a rotation tool) is made again, still private.
+    void reopenedWhenGone_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("removed") << false;
+        QTest::newRow("moved away") << true;
+    }
+    void reopenedWhenGone()
+    {
+        QFETCH(bool, moved);
+        ActionLog log(LogPath(), 0);
+        log.Write("before");
+        log.Flush();
+        const QString away = LogPath() + ".1";
+        QFile::remove(away);
+        QVERIFY(moved ? QFile::rename(LogPath(), away) : QFile::remove(LogPath()));
+        log.Write("after");
+        log.Flush();
+        QCOMPARE(StripPrefixes(ReadAll(LogPath())), QByteArray("[T] - Action: after\r\n"));
+        QCOMPARE(QFileInfo(LogPath()).permissions() & 0x0077, QFileDevice::Permissions());
+        if (moved)
+            QCOMPARE(StripPrefixes(ReadAll(away)), QByteArray("[T] - Action: before\r\n"));
+    }
+
+    // The API log has the action log's limit, from the same setting; 0 means none.
+    void apiLogSizeLimit_data()
+    {
+        QTest::addColumn<int>("limitMb");
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<int>("entry"); // characters
+        QTest::addColumn<qint64>("size"); // of the file afterwards; -1: existing + the entry
+        QTest::newRow("exactly the limit") << 1 << 1048576 << 10 << qint64(-1);
+        QTest::newRow("one byte over") << 1 << 1048577 << 10 << qint64(10 + 17);
+        QTest::newRow("no limit") << 0 << 1048577 << 10 << qint64(-1);
+        QTest::newRow("an entry longer than the limit is cut")
+            << 1 << 0 << 1048576 << qint64(1048576);
+    }
+    void apiLogSizeLimit()
+    {
+        QFETCH(int, limitMb);
+        QFETCH(int, existing);
+        QFETCH(int, entry);
+        QFETCH(qint64, size);
+        const QString folder = m_dir.path() + "/api-limit";
+        SettingsProvider::Instance()->SetValue("/logging/LogLocation", folder);
+        SettingsProvider::Instance()->SetValue("/logging/TotalLogSize", limitMb);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/restApiLog.log";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(existing, 'x'));
+        }
+        QCOMPARE(ApiLogWriter::SizeLimit(), qint64(limitMb) * 1048576);
+        ApiLogWriter::Write(QString(entry, 'e'));
+        ApiLogWriter::Flush();
+        SettingsProvider::Instance()->SetValue("/logging/TotalLogSize", 20);
+        const qint64 entrySize = ApiLogWriter::Entry(QTime(0, 0), QString(entry, 'e')).size();
+        QCOMPARE(QFileInfo(path).size(), size < 0 ? existing + entrySize : size);
+    }
+
+    // Local time without a zone lookup per line, still right across a change to summer time.
+    void clockFollowsTheZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<qint64>("epoch");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("UTC") << QByteArray("UTC") << qint64(1711846799) << "[31-03-2024][00:59:59]";
+        QTest::newRow("Berlin, winter time")
+            << QByteArray("Europe/Berlin") << qint64(1711846799) << "[31-03-2024][01:59:59]";
+        QTest::newRow("Berlin, summer time")
+            << QByteArray("Europe/Berlin") << qint64(1711846800) << "[31-03-2024][03:00:00]";
+        QTest::newRow("Kolkata, half hours")
+            << QByteArray("Asia/Kolkata") << qint64(1711846800) << "[31-03-2024][06:30:00]";
+    }
+    void clockFollowsTheZone()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(qint64, epoch);
+        QFETCH(QString, prefix);
+        const QByteArray saved = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        const LogClock::Stamp s = LogClock::At(epoch);
+        if (hadZone)
+            qputenv("TZ", saved);
+        else
+            qunsetenv("TZ");
+        LogClock::At(0); // the next stamp takes the zone again
+        QCOMPARE(ActionLog::TimePrefix(
+                     QDateTime(QDate(s.year, s.month, s.day), QTime(s.hour, s.minute, s.second))),
+            prefix);
+        const LogClock::Stamp now = LogClock::Now();
+        const QDateTime expected = QDateTime::currentDateTime();
+        QVERIFY(qAbs(QDateTime(
+                    QDate(now.year, now.month, now.day), QTime(now.hour, now.minute, now.second))
+                         .secsTo(expected))
+            <= 2);
     }
 };
 

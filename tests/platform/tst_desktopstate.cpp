@@ -20,6 +20,7 @@ private slots:
     void idleGrowsAndInputResetsIt_data();
     void idleGrowsAndInputResetsIt();
     void screenSaverFollowsTheServer();
+    void oneRequestPerCheck();
     void foregroundWindowTitle_data();
     void foregroundWindowTitle();
     void withoutDisplayEverythingIsUnknown();
@@ -103,6 +104,24 @@ void TestDesktopState::screenSaverFollowsTheServer()
     XForceScreenSaver(display(), ScreenSaverReset);
     XSync(display(), False);
     QTRY_VERIFY(!state.IsScreenSaverRunning());
+}
+
+// The state check asks for idle time, then for the screen saver, four times a second: one X
+// request each time, counted on the object's own connection.
+void TestDesktopState::oneRequestPerCheck()
+{
+    LinuxDesktopState state;
+    for (int check = 0; check < 3; ++check) {
+        const quint64 before = state.RequestsSent();
+        QVERIFY(state.IdleMs() >= 0);
+        QVERIFY(!state.IsScreenSaverRunning());
+        QCOMPARE(state.RequestsSent() - before, quint64(1));
+        QTest::qWait(250);
+    }
+    // An answer older than a check is not reused.
+    const quint64 before = state.RequestsSent();
+    QVERIFY(!state.IsScreenSaverRunning());
+    QCOMPARE(state.RequestsSent() - before, quint64(1));
 }
 
 void TestDesktopState::foregroundWindowTitle_data()

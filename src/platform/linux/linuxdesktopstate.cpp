@@ -49,22 +49,33 @@ void LinuxDesktopState::OpenDisplay()
 
 qint64 LinuxDesktopState::IdleMs()
 {
-    if (!m_hasScreenSaverExtension)
-        return -1;
-    XScreenSaverInfo info {};
-    if (!XScreenSaverQueryInfo(m_display, DefaultRootWindow(m_display), &info))
-        return -1;
-    return qint64(info.idle);
+    return Query(false) ? m_idleMs : -1;
 }
 
 bool LinuxDesktopState::IsScreenSaverRunning()
 {
+    return Query(true) && m_screenSaverOn;
+}
+
+quint64 LinuxDesktopState::RequestsSent() const
+{
+    return m_display ? quint64(XNextRequest(m_display)) - 1 : 0;
+}
+
+// One round trip answers both idle time and screen saver; a check that asks for both within
+// ReuseMs (one tick of the state check) pays for one. Idle time is always asked afresh.
+bool LinuxDesktopState::Query(bool reuse)
+{
     if (!m_hasScreenSaverExtension)
         return false;
+    if (reuse && m_queried.isValid() && m_queried.elapsed() < ReuseMs)
+        return m_queryAnswered;
     XScreenSaverInfo info {};
-    if (!XScreenSaverQueryInfo(m_display, DefaultRootWindow(m_display), &info))
-        return false;
-    return info.state == ScreenSaverOn;
+    m_queryAnswered = XScreenSaverQueryInfo(m_display, DefaultRootWindow(m_display), &info);
+    m_queried.start();
+    m_idleMs = qint64(info.idle);
+    m_screenSaverOn = info.state == ScreenSaverOn;
+    return m_queryAnswered;
 }
 
 QString LinuxDesktopState::ForegroundWindowTitle()
