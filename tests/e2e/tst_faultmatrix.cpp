@@ -104,8 +104,9 @@ class TestFaultMatrix : public QObject
     // settled, until it has its answer or is stored.
     bool Capture(bool settled)
     {
-        // Not on top of a capture that came on its own: its popup is gone and the next one is not
-        // due before this one is on its way.
+        // Not on top of a capture that came on its own (a capture started while another is on
+        // show takes that one's place in the client; this test is about uploads): its popup is
+        // gone and the next one is not due before this one is on its way.
         if (!QTest::qWaitFor(
                 [&] {
                     return m_grabs == 0 && w().Popup().isHidden()
