@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -65,6 +66,26 @@ void OfflineStorage::SetStorageFile(QString path)
     if (cut > 0 && !SettingsProvider::MakePrivateFolder(path.left(cut)))
         qCWarning(lcStorage) << "cannot create the store folder" << path.left(cut);
     m_path = path;
+    RemoveRewriteLeftovers();
+}
+
+void OfflineStorage::RemoveRewriteLeftovers()
+{
+    // A rewrite killed before its commit leaves its temporary file, named after the store with
+    // six letters added, beside it; the store itself is still whole.
+    const QFileInfo store(m_path);
+    const QRegularExpression temporary(
+        QStringLiteral("^%1\\.[A-Za-z]{6}$").arg(QRegularExpression::escape(store.fileName())));
+    const QStringList names = store.dir().entryList(
+        { store.fileName() + QStringLiteral(".??????") }, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        if (!temporary.match(name).hasMatch())
+            continue;
+        if (store.dir().remove(name))
+            qCInfo(lcStorage) << "removed" << name << "left by an interrupted rewrite";
+        else
+            qCWarning(lcStorage) << "cannot remove" << name << "left by an interrupted rewrite";
+    }
 }
 
 bool OfflineStorage::AddItem(SCREENSHOT_INFO record)

@@ -35,7 +35,8 @@ public:
     // The store file in the per-user cache folder.
     static QString DefaultStorageFile();
 
-    // Makes the file's folder (missing folders created private) and uses path as the store.
+    // Makes the file's folder (missing folders created private) and uses path as the store;
+    // temporary files of a rewrite that was killed are removed.
     void SetStorageFile(QString path);
     QString StorageFile() const { return m_path; }
 
@@ -73,6 +74,7 @@ private:
     // Marks the index-th record as uploaded without moving anything (needs no free space).
     bool MarkSent(int index);
     void KeepDamagedCopy(const QString &reason);
+    void RemoveRewriteLeftovers();
     void EndPass(bool remaining);
     static void MakePrivate(QFile &file);
 

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -56,6 +57,8 @@ class TestFaultMatrix : public QObject
     int m_colour = 0;
     QList<int> m_taken; // colours of the captures taken
     int m_saved = 0; // captures answered or stored
+    int m_grabs = 0; // captures started whose picture has not arrived yet
+    QHash<QString, int> m_received; // colour of each picture file on the service
     QTimer m_boxCloser; // a message box of the client must not hold the test up
 
     RosterWindow &w() { return *m_window; }
@@ -70,21 +73,47 @@ class TestFaultMatrix : public QObject
         XSync(m_display, False);
     }
 
-    // Colours of the captures the service stored.
+    // Colours of the captures the service stored. Each picture is read once: the checks poll
+    // this, and a poll that reads every picture again would outlast its own timeout.
     QList<int> Received()
     {
         QList<int> colours;
         QDirIterator it(m_service.dataDir() + "/diaries", { "*.png" }, QDir::Files,
             QDirIterator::Subdirectories);
-        while (it.hasNext())
-            colours << Painted(QImage(it.next()));
+        while (it.hasNext()) {
+            const QString file = it.next();
+            int colour = m_received.value(file, -1);
+            if (colour < 0) {
+                colour = Painted(QImage(file));
+                if (colour >= 0) // else not written whole yet
+                    m_received.insert(file, colour);
+            }
+            colours << colour;
+        }
         return colours;
+    }
+
+    // A fresh diary folder on the service.
+    void ClearReceived()
+    {
+        QDir(m_service.dataDir() + "/diaries").removeRecursively();
+        m_received.clear();
     }
 
     // Takes one capture now, on a colour of its own, and waits until it is being saved, or with
     // settled, until it has its answer or is stored.
     bool Capture(bool settled)
     {
+        // Not on top of a capture that came on its own (a capture started while another is on
+        // show takes that one's place in the client; this test is about uploads): its popup is
+        // gone and the next one is not due before this one is on its way.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return m_grabs == 0 && w().Popup().isHidden()
+                        && w().ScreenshotTimer().remainingTime() > 2000;
+                },
+                20000))
+            return false;
         const int before = m_taken.size();
         Paint();
         w().ScreenshotTimer().start(1);
@@ -101,11 +130,26 @@ class TestFaultMatrix : public QObject
     {
         m_taken.clear();
         m_saved = 0;
+        m_grabs = 0;
         Paint(); // a capture that comes on its own has a colour too
         m_window = std::make_unique<RosterWindow>();
-        connect(&w(), &RosterWindow::CaptureReady, this,
-            [this] { m_taken << Painted(w().Misc().ScreenshotInfo().picture.toImage()); });
+        connect(&w().ScreenshotTimer(), &QTimer::timeout, this, [this] {
+            if (w().IsTracking())
+                ++m_grabs;
+        });
+        // A grab that lands after tracking stopped is dropped by the client: not taken.
+        connect(&w(), &RosterWindow::CaptureReady, this, [this] {
+            m_grabs = std::max(0, m_grabs - 1);
+            if (w().IsTracking())
+                m_taken << Painted(w().Misc().ScreenshotInfo().picture.toImage());
+        });
         connect(&w(), &RosterWindow::ScreenshotSaved, this, [this] { ++m_saved; });
+        SignInAndTrack();
+    }
+
+    // Signs the client in and starts tracking time.
+    void SignInAndTrack()
+    {
         AuthDialog &auth = w().Misc().SignInDialog();
         QSignalSpy signedIn(&auth, &AuthDialog::OnAuthComplete);
         w().ShowSignIn();
@@ -131,6 +175,15 @@ class TestFaultMatrix : public QObject
         QTRY_VERIFY(memo.isHidden());
     }
 
+    // Stops tracking and waits until every capture taken is sent or stored.
+    bool StopAndSettle()
+    {
+        w().StopTrackingTime();
+        return QTest::qWaitFor(
+            [&] { return m_grabs == 0 && w().Popup().isHidden() && m_saved >= m_taken.size(); },
+            30000);
+    }
+
     static QList<int> Sorted(QList<int> list)
     {
         std::sort(list.begin(), list.end());
@@ -152,10 +205,6 @@ class TestFaultMatrix : public QObject
 private slots:
     void initTestCase()
     {
-        // The malformed row can capture on without end (seen once in a full run): until that is
-        // found, the matrix runs only when asked for (bench/campaign.sh, or KW_FAULTMATRIX=1).
-        if (qEnvironmentVariableIsEmpty("KW_FAULTMATRIX"))
-            QSKIP("set KW_FAULTMATRIX=1 to run the upload fault matrix");
         connect(&m_boxCloser, &QTimer::timeout, this, [] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 qWarning() << "message box closed:" << box->text();
@@ -221,7 +270,7 @@ private slots:
         if (stallMs > 0)
             RestAPI::SetRequestStall(stallMs);
         QVERIFY(m_service.clearJournal());
-        QDir(m_service.dataDir() + "/diaries").removeRecursively();
+        ClearReceived();
 
         StartTracking();
         if (QTest::currentTestFailed())
@@ -247,23 +296,21 @@ private slots:
 
         // Everything taken arrives once; nothing stays in the store.
         QTRY_COMPARE_WITH_TIMEOUT(Sorted(Received()), Sorted(m_taken), 30000);
-        w().StopTrackingTime();
-        QTest::qWait(1500);
-        QCOMPARE(Sorted(Received()), Sorted(m_taken));
+        QVERIFY(StopAndSettle());
+        QTRY_COMPARE_WITH_TIMEOUT(Sorted(Received()), Sorted(m_taken), 10000);
         QCOMPARE(OfflineStorage(nullptr, OfflineStorage::DefaultStorageFile()).GetItemsCount(), 0);
     }
 
     // A stretch of a work day (KW_WORKDAY_SECONDS, 45 by default; 480 is a whole day at the
-    // test's time scale): the service goes away and comes back every simulated hour, and is
-    // restarted once; every capture still arrives once.
+    // test's time scale): every simulated hour the service goes away for a quarter of an hour
+    // (every call fails), and half-way through it is stopped and started again. Every capture
+    // still arrives once.
     void workDay()
     {
-        if (qEnvironmentVariableIntValue("KW_WORKDAY_SECONDS") <= 0)
-            QSKIP("the work day runs from bench/campaign.sh (KW_WORKDAY_SECONDS)");
         const int seconds = qEnvironmentVariableIntValue("KW_WORKDAY_SECONDS") > 0
             ? qEnvironmentVariableIntValue("KW_WORKDAY_SECONDS")
             : 45;
-        QDir(m_service.dataDir() + "/diaries").removeRecursively();
+        ClearReceived();
         StartTracking();
         if (QTest::currentTestFailed())
             return;
@@ -272,7 +319,10 @@ private slots:
         Paint();
         painter.start(1000);
 
-        // Outages of a quarter of an hour every hour; a restart half-way through.
+        kwtest::ReferenceService::Fault away;
+        away.path = "/kwd/*";
+        away.status = 503;
+        away.count = 1000000;
         const int hour = std::min(60, seconds / 2);
         QElapsedTimer clock;
         clock.start();
@@ -282,17 +332,25 @@ private slots:
             QTest::qWait(int(std::max<qint64>(0, at * 1000 - clock.elapsed())));
             if (firstRss < 0)
                 firstRss = ResidentKb();
-            m_service.stop();
-            QTest::qWait(hour * 250);
-            QVERIFY(m_service.restart());
             if (!restarted && clock.elapsed() > seconds * 500) {
-                QVERIFY(m_service.restart());
+                // Stopped, so connections are refused; the service forgets every sign-in when
+                // it stops, so the user signs in again once it is back.
                 restarted = true;
+                m_service.stop();
+                QTest::qWait(hour * 250);
+                QVERIFY(m_service.restart());
+                QVERIFY(StopAndSettle());
+                w().SignOut();
+                SignInAndTrack();
+                if (QTest::currentTestFailed())
+                    return;
+            } else {
+                QVERIFY(m_service.injectFault(away));
+                QTest::qWait(hour * 250);
+                QVERIFY(m_service.clearFaults());
             }
         }
         QTest::qWait(int(std::max<qint64>(0, seconds * 1000 - clock.elapsed())));
-        if (!restarted)
-            QVERIFY(m_service.restart());
 
         // The service is up: the next capture empties the store.
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -300,12 +358,13 @@ private slots:
                 && !m_taken.isEmpty() && Sorted(Received()) == Sorted(m_taken),
             60000);
         painter.stop();
-        w().StopTrackingTime();
-        QTest::qWait(1500);
-        QCOMPARE(Sorted(Received()), Sorted(m_taken));
-        qInfo("work day: %d s, %d captures, resident memory %lld kB after the first hour, "
-              "%lld kB at the end",
-            seconds, int(m_taken.size()), firstRss, ResidentKb());
+        QVERIFY(StopAndSettle());
+        QTRY_COMPARE_WITH_TIMEOUT(Sorted(Received()), Sorted(m_taken), 10000);
+        QCOMPARE(OfflineStorage(nullptr, OfflineStorage::DefaultStorageFile()).GetItemsCount(), 0);
+        qInfo("work day: %d s, %d captures, %d outages, resident memory %lld kB after the first "
+              "hour, %lld kB at the end",
+            seconds, int(m_taken.size()), (seconds - hour / 3 + hour - 1) / hour, firstRss,
+            ResidentKb());
     }
 };
 

@@ -87,6 +87,8 @@ private slots:
     void legacyImageWithoutPngRunsToNextRecord();
     void clearDeletesFile();
     void privateFolderAndFile();
+    void rewriteLeftoverRemovedOnOpen_data();
+    void rewriteLeftoverRemovedOnOpen();
 
 private:
     QString m_path;
@@ -536,6 +538,38 @@ void TestOfflineStorage::privateFolderAndFile()
         path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     QVERIFY(store.AddItem(Shot(2)));
     QVERIFY(!(QFileInfo(path).permissions() & others));
+}
+
+void TestOfflineStorage::rewriteLeftoverRemovedOnOpen_data()
+{
+    QTest::addColumn<QString>("name"); // a file beside the store
+    QTest::addColumn<bool>("removed");
+    // A rewrite's file is named after the store with six random letters.
+    QTest::newRow("temporary file of a rewrite") << "storage.bin.fRdTsF" << true;
+    QTest::newRow("damaged copy") << "storage.bin.damaged-20260307-080559123" << false;
+    QTest::newRow("other suffix") << "storage.bin.notes1" << false;
+    QTest::newRow("digits are no temporary name") << "storage.bin.123456" << false;
+    QTest::newRow("another store's temporary file") << "archive.bin.AbCdEf" << false;
+}
+
+void TestOfflineStorage::rewriteLeftoverRemovedOnOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    QVERIFY(store.AddItem(Shot(1)));
+    QVERIFY(store.AddItem(Shot(2)));
+    const QByteArray before = ReadFile(m_path);
+    const QDir dir = QFileInfo(m_path).dir();
+
+    WriteFile(dir.filePath(name), before.left(before.size() / 2));
+
+    OfflineStorage reopened;
+    reopened.SetStorageFile(m_path);
+    QCOMPARE(QFile::exists(dir.filePath(name)), !removed);
+    QCOMPARE(ReadFile(m_path), before);
+    QCOMPARE(reopened.GetItemsCount(), 2);
 }
 
 KW_TEST_MAIN(TestOfflineStorage)

@@ -37,7 +37,9 @@ private slots:
             QProcess process;
             process.start(child, { path, QString::number(nextSeed) });
             QVERIFY(process.waitForStarted());
-            QTest::qWait(int(random.bounded(20, 250)));
+            // From its first stored capture on, so that a slow start does not take the kill.
+            process.waitForReadyRead(10000);
+            QTest::qWait(int(random.bounded(0, 200)));
             ::kill(pid_t(process.processId()), SIGKILL);
             QVERIFY(process.waitForFinished(10000));
             const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
