@@ -72,6 +72,10 @@ void CaptureController::GetScreenshot()
         return;
     const int next = QRandomGenerator::global()->bounded(2) == 0 ? Intervals::ScreenshotShort
                                                                  : Intervals::ScreenshotLong;
+    if (m_onShow) {
+        m_log.Write("Save the capture on show before the next one");
+        SaveScreenshot();
+    }
     m_networkAvailable = m_network.IsOnline();
     FillRecord();
     if (m_screenshotTimer.isActive()) {
@@ -144,16 +148,22 @@ void CaptureController::ShowCapture(const QPixmap &picture, int stopCount)
     const int live = settings.popupTimeout * 1000;
     const QString user = m_misc.UserName();
     const QString team = m_misc.TeamName();
+    m_replacing = true;
     m_popup.Replace(
         [&] {
             return m_popup.ShowScreenshot(
                 user, team, info.activeWindowTitle, info.picture, live, 10, info.pngBytes);
         },
         [this](const QString &step) { m_log.Write(step); }, { "Close prev popup", "Show popup" });
+    m_replacing = false;
+    m_onShow = m_popup.isVisible();
 }
 
 void CaptureController::SaveScreenshot()
 {
+    if (m_replacing)
+        return;
+    m_onShow = false;
     if (m_misc.MemoText().isEmpty())
         return;
     m_session.ResetWorkingTime();

@@ -54,7 +54,10 @@ signals:
 public slots:
     void OnTrackingChanged(bool tracking);
     void GetScreenshot();
+    // Saves the capture on show (its popup closed); no-op while its popup is being replaced.
     void SaveScreenshot();
+    // The user discarded the capture on show: nothing of it is saved.
+    void Discarded() { m_onShow = false; }
     // The service's answer to the direct upload `ticket`.
     void UploadAnswered(bool ok, int ticket);
     // A request found no network; when that was the upload being sent, it counts as failed.
@@ -82,6 +85,11 @@ private:
 
     QTimer m_screenshotTimer;
     bool m_networkAvailable = false;
+    // The popup shows a capture not saved yet; a new capture saves it before it refills the
+    // record.
+    bool m_onShow = false;
+    // The popup is hiding the previous capture to show the next one.
+    bool m_replacing = false;
     // Direct uploads sent and not answered yet, by ticket.
     QHash<int, SCREENSHOT_INFO> m_uploadsInFlight;
     int m_nextTicket = 1;

@@ -118,6 +118,7 @@ void RosterWindow::ConnectDialogs()
     connect(&m_popup, &popupWindow::OnPopupWindowClose, this, &RosterWindow::SaveScreenshot);
     connect(&m_popup, &popupWindow::OnMemoCall, this, &RosterWindow::on_actionMemo_triggered);
     connect(&m_popup, &popupWindow::OnDiscardButtonClick, this, &RosterWindow::ResetWorkingTime);
+    connect(&m_popup, &popupWindow::OnDiscardButtonClick, &m_capture, &CaptureController::Discarded);
     connect(&m_misc.StopReminderDialog(), &StopReminder::OnStartTrackingTime_Signal, this,
         &RosterWindow::on_actionTrackingTime_triggered);
     connect(&m_misc.StopReminderDialog(), &StopReminder::OnChangeMemo_Signal, this,

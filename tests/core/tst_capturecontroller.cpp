@@ -106,6 +106,7 @@ private slots:
 
     void cleanup()
     {
+        SessionFixture::Set("ENABLE_SNAPSHOTS", false);
         c.reset();
         f.reset();
     }
@@ -204,6 +205,43 @@ private slots:
         // Outside an upload a network failure leaves the store alone.
         c->NetworkFailed();
         QCOMPARE(StoredMemos(), QStringList { "offline" });
+    }
+
+    // A capture taken while the previous one is still on show: each is saved once (or not
+    // at all when discarded), never the later one twice.
+    void captureWhileThePreviousIsOnShow_data()
+    {
+        QTest::addColumn<bool>("discardFirst");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("first kept") << false << QStringList { "first", "second" };
+        QTest::newRow("first discarded") << true << QStringList { "second" };
+    }
+    void captureWhileThePreviousIsOnShow()
+    {
+        QFETCH(bool, discardFirst);
+        QFETCH(QStringList, sent);
+        SessionFixture::Set("ENABLE_SNAPSHOTS", true);
+        Start();
+        connect(&f->popup, &popupWindow::OnPopupWindowClose, c.get(),
+            &CaptureController::SaveScreenshot);
+        f->session.SetMemo("first", 0);
+        QVERIFY(Grab());
+        QVERIFY(f->popup.isVisible());
+        if (discardFirst)
+            c->Discarded();
+        f->session.SetMemo("second", 0);
+        QVERIFY(Grab());
+        QVERIFY(f->popup.isVisible());
+        f->popup.hide();
+        const auto memos = [this] {
+            QStringList m;
+            for (const Sent &s : qAsConst(m_sent))
+                m << s.memo;
+            return m;
+        };
+        QTRY_COMPARE(memos(), sent);
+        QTest::qWait(100);
+        QCOMPARE(memos(), sent);
     }
 
     void grabLandingAfterStop_data()
