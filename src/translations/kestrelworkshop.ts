@@ -725,6 +725,13 @@ Please check your network</source>
     </message>
 </context>
 <context>
+    <name>PortalGlobalHotKeys</name>
+    <message>
+        <source>Team Room hot key %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Preferences</name>
     <message>
         <source>Preferences - KestrelWorkshop Team Room</source>
@@ -1200,6 +1207,14 @@ Please check your network</source>
     </message>
     <message>
         <source>Sound files(*.wav)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Desktop shortcuts note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On a Wayland desktop that offers no global shortcuts service, these hot keys cannot be grabbed: there they need the desktop&apos;s own keyboard shortcut settings.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1870,6 +1885,28 @@ KestrelWorkshop - Team Room counts keyboard and mouse events only in an X11 sess
     </message>
     <message>
         <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Due to system restrictions KestrelWorkshop - Team Room is unable to count keyboard events properly.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>KestrelWorkshop - Team Room counts keyboard and mouse events only in an X11 session. In order to allow it to count all keyboard events, please sign in to an X11 (Xorg) session of your desktop.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On this Wayland desktop KestrelWorkshop - Team Room counts keyboard and mouse events from the computer&apos;s input devices, which your account may not read. Only the number of presses is counted, never which keys.
+
+To allow it, either add your account to the &quot;input&quot; group and sign in again:
+    sudo usermod -aG input $USER
+or install the input rule that comes with the program:
+    sudo install -m 644 -t /etc/udev/rules.d \
+        /usr/share/kestrelworkshop-client/70-kestrelworkshop-input.rules
+    sudo udevadm control --reload
+    sudo udevadm trigger --subsystem-match=input --action=change
+
+Either way, other programs you run can then read these devices too.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

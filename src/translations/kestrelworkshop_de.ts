@@ -730,6 +730,13 @@ Bitte prüfen Sie Ihre Netzwerkverbindung</translation>
     </message>
 </context>
 <context>
+    <name>PortalGlobalHotKeys</name>
+    <message>
+        <source>Team Room hot key %1</source>
+        <translation>Team-Room-Tastenkürzel %1</translation>
+    </message>
+</context>
+<context>
     <name>Preferences</name>
     <message>
         <source>Preferences - KestrelWorkshop Team Room</source>
@@ -1206,6 +1213,14 @@ Bitte prüfen Sie Ihre Netzwerkverbindung</translation>
     <message>
         <source>Sound files(*.wav)</source>
         <translation>Klangdateien(*.wav)</translation>
+    </message>
+    <message>
+        <source>Desktop shortcuts note</source>
+        <translation>Hinweis zu Desktop-Tastenkürzeln</translation>
+    </message>
+    <message>
+        <source>On a Wayland desktop that offers no global shortcuts service, these hot keys cannot be grabbed: there they need the desktop&apos;s own keyboard shortcut settings.</source>
+        <translation>Auf einem Wayland-Desktop ohne Dienst für globale Tastenkürzel können diese Tastenkürzel nicht belegt werden: dort müssen sie in den Tastenkürzel-Einstellungen des Desktops eingerichtet werden.</translation>
     </message>
 </context>
 <context>
@@ -1880,6 +1895,38 @@ KestrelWorkshop - Team Room zählt Tastatur- und Mausereignisse nur in einer X11
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Due to system restrictions KestrelWorkshop - Team Room is unable to count keyboard events properly.</source>
+        <translation>Aufgrund von Systemeinschränkungen kann KestrelWorkshop - Team Room Tastaturereignisse nicht richtig zählen.</translation>
+    </message>
+    <message>
+        <source>KestrelWorkshop - Team Room counts keyboard and mouse events only in an X11 session. In order to allow it to count all keyboard events, please sign in to an X11 (Xorg) session of your desktop.</source>
+        <translation>KestrelWorkshop - Team Room zählt Tastatur- und Mausereignisse nur in einer X11-Sitzung. Damit alle Tastaturereignisse gezählt werden können, melden Sie sich bitte an einer X11-Sitzung (Xorg) Ihres Desktops an.</translation>
+    </message>
+    <message>
+        <source>On this Wayland desktop KestrelWorkshop - Team Room counts keyboard and mouse events from the computer&apos;s input devices, which your account may not read. Only the number of presses is counted, never which keys.
+
+To allow it, either add your account to the &quot;input&quot; group and sign in again:
+    sudo usermod -aG input $USER
+or install the input rule that comes with the program:
+    sudo install -m 644 -t /etc/udev/rules.d \
+        /usr/share/kestrelworkshop-client/70-kestrelworkshop-input.rules
+    sudo udevadm control --reload
+    sudo udevadm trigger --subsystem-match=input --action=change
+
+Either way, other programs you run can then read these devices too.</source>
+        <translation>Auf diesem Wayland-Desktop zählt KestrelWorkshop - Team Room Tastatur- und Mausereignisse an den Eingabegeräten des Computers, die Ihr Konto möglicherweise nicht lesen darf. Gezählt wird nur die Anzahl der Anschläge, nie welche Tasten.
+
+Um es zu erlauben, fügen Sie Ihr Konto entweder der Gruppe &quot;input&quot; hinzu und melden sich erneut an:
+    sudo usermod -aG input $USER
+oder installieren Sie die mitgelieferte Eingaberegel:
+    sudo install -m 644 -t /etc/udev/rules.d \
+        /usr/share/kestrelworkshop-client/70-kestrelworkshop-input.rules
+    sudo udevadm control --reload
+    sudo udevadm trigger --subsystem-match=input --action=change
+
+In beiden Fällen können dann auch andere Programme, die Sie ausführen, diese Geräte lesen.</translation>
     </message>
 </context>
 <context>
