@@ -21,8 +21,9 @@ class TestExitSequence : public QObject
             log.SetEnabled(true);
         }
 
-        QString LogText() const
+        QString LogText()
         {
+            log.Flush();
             QFile file(log.Path());
             return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
         }

@@ -430,8 +430,9 @@ private slots:
             qWarning("no capture");
             return false;
         }
+        // The PNG is ready with the capture, so the save may be done before this returns.
         w().SaveScreenshot();
-        if (!saved.wait(5000)) {
+        if (saved.isEmpty() && !saved.wait(5000)) {
             qWarning("not saved");
             return false;
         }
@@ -476,7 +477,7 @@ private slots:
         w().GetScreenshot();
         QVERIFY(ready.wait(5000));
         w().SaveScreenshot();
-        QVERIFY(!saved.wait(300));
+        QVERIFY(saved.isEmpty() && !saved.wait(300));
         QCOMPARE(w().Storage().GetItemsCount(), 0);
     }
 
