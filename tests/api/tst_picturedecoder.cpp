@@ -1,6 +1,7 @@
 // Pictures decoded off the GUI thread at the size they are drawn.
 #include "picturedecoder.h"
 #include "testmain.h"
+#include "pngbytes.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -9,13 +10,7 @@ namespace {
 
 QByteArray Png(const QSize &size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return kwtest::PngBytes(size, Qt::darkGreen);
 }
 
 } // namespace

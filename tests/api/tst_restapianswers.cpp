@@ -3,6 +3,7 @@
 #include "restapi.h"
 #include "settingsprovider.h"
 #include "testmain.h"
+#include "pngbytes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -15,13 +16,7 @@ using State = RestAPI::ApiState;
 
 QByteArray Png(int width, int height = 4)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return kwtest::PngBytes(QSize(width, height), Qt::red);
 }
 
 Response Xml(const QByteArray &inner, int status = 200)

@@ -6,6 +6,7 @@
 #include "restapi.h"
 #include "settingsprovider.h"
 #include "testmain.h"
+#include "pngbytes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -18,13 +19,7 @@ using State = RestAPI::ApiState;
 
 QByteArray Png()
 {
-    QImage image(16, 8, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return kwtest::PngBytes(QSize(16, 8), Qt::blue);
 }
 
 } // namespace
