@@ -14,7 +14,6 @@
 #include "linux/x11globalhotkeys.h"
 #include "none/nonedesktopcapture.h"
 #include "none/noneglobalhotkeys.h"
-#include "none/noneinputactivity.h"
 #include "wayland/wldesktopcapture.h"
 #include "wayland/wldesktopstate.h"
 
