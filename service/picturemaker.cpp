@@ -1,6 +1,7 @@
 #include "picturemaker.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -57,6 +58,11 @@ QByteArray PictureMaker::avatar(int memberId, const QString &firstName, const QS
 QByteArray PictureMaker::activity(int memberId, const QString &fullName, const QDateTime &time)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    const QString key = QString::number(time.toMSecsSinceEpoch()) + QLatin1Char('/') + fullName;
+    const auto kept = m_activity.constFind(memberId);
+    if (kept != m_activity.constEnd() && kept->key == key)
+        return kept->png;
+    ++m_made;
     QImage image(160, 120, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -90,7 +96,9 @@ QByteArray PictureMaker::activity(int memberId, const QString &fullName, const Q
     p.drawText(QRectF(0, 104, 156, 16), Qt::AlignRight | Qt::AlignVCenter,
         time.toString(QStringLiteral("HH:mm")));
     p.end();
-    return png(image);
+    const QByteArray bytes = png(image);
+    m_activity.insert(memberId, { key, bytes });
+    return bytes;
 }
 
 QByteArray PictureMaker::toolIcon(const QString &key, const QString &title)
@@ -118,6 +126,7 @@ QByteArray PictureMaker::cached(
     QPainter p(&image);
     paint(p);
     p.end();
+    ++m_made;
     const QByteArray bytes = png(image);
     m_cache.insert(key, bytes);
     return bytes;
@@ -126,8 +135,28 @@ QByteArray PictureMaker::cached(
 QByteArray PictureMaker::thumbnail(const QString &path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    const QFileInfo file(path);
+    const QString key = QString::number(file.lastModified().toMSecsSinceEpoch()) + QLatin1Char('/')
+        + QString::number(file.size());
+    const auto kept = m_thumbnails.constFind(path);
+    if (kept != m_thumbnails.constEnd() && kept->key == key)
+        return kept->png;
+    ++m_made;
     QImage image;
     if (!image.load(path, "PNG"))
         return QByteArray();
-    return png(image.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QByteArray bytes
+        = png(image.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!m_thumbnails.contains(path))
+        m_thumbnailOrder.append(path);
+    m_thumbnails.insert(path, { key, bytes });
+    while (m_thumbnailOrder.size() > MaxThumbnails)
+        m_thumbnails.remove(m_thumbnailOrder.takeFirst());
+    return bytes;
+}
+
+int PictureMaker::made() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_made;
 }

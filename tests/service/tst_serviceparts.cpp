@@ -1,10 +1,12 @@
 #include "answerxml.h"
 #include "multipartbody.h"
+#include "picturemaker.h"
 #include "servicestate.h"
 #include "testmain.h"
 #include "tlsmaterial.h"
 
 #include <QDomDocument>
+#include <QImage>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
@@ -24,6 +26,9 @@ private slots:
     void generatedSeed();
     void faultsAreCountedAndMatched();
     void tlsMaterialMadeOnceAndReissued();
+    void activityPicturesMadeOncePerPeriod_data();
+    void activityPicturesMadeOncePerPeriod();
+    void thumbnailsMadeAgainWhenTheFileChanges();
 };
 
 static QByteArray part(
@@ -272,6 +277,66 @@ void TestServiceParts::tlsMaterialMadeOnceAndReissued()
                 .subjectAlternativeNames()
                 .values(QSsl::DnsEntry)
                 .contains("chat.example.test"));
+}
+
+void TestServiceParts::activityPicturesMadeOncePerPeriod_data()
+{
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("minutes"); // after the first period's start
+    QTest::addColumn<bool>("madeAgain");
+    QTest::newRow("same member and period") << 2 << "Ann Lee" << 0 << false;
+    QTest::newRow("next period") << 2 << "Ann Lee" << 10 << true;
+    QTest::newRow("another member") << 3 << "Ann Lee" << 0 << true;
+    QTest::newRow("renamed member") << 2 << "Ann Smith" << 0 << true;
+}
+
+void TestServiceParts::activityPicturesMadeOncePerPeriod()
+{
+    QFETCH(int, member);
+    QFETCH(QString, name);
+    QFETCH(int, minutes);
+    QFETCH(bool, madeAgain);
+    PictureMaker pictures;
+    const QDateTime period(QDate(2024, 5, 2), QTime(9, 10));
+    const QByteArray first = pictures.activity(2, "Ann Lee", period);
+    QCOMPARE(pictures.made(), 1);
+    const QByteArray second = pictures.activity(member, name, period.addSecs(minutes * 60));
+    QCOMPARE(pictures.made(), madeAgain ? 2 : 1);
+    QCOMPARE(second == first, !madeAgain);
+    QImage image;
+    QVERIFY(image.loadFromData(second, "PNG"));
+    QCOMPARE(image.size(), QSize(160, 120));
+    // the first member's picture of that period is still kept
+    if (member != 2)
+        QCOMPARE(pictures.activity(2, "Ann Lee", period), first);
+}
+
+void TestServiceParts::thumbnailsMadeAgainWhenTheFileChanges()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("diary.png");
+    QImage capture(640, 400, QImage::Format_RGB32);
+    capture.fill(Qt::darkGreen);
+    QVERIFY(capture.save(path, "PNG"));
+    PictureMaker pictures;
+    const QByteArray first = pictures.thumbnail(path);
+    QImage image;
+    QVERIFY(image.loadFromData(first, "PNG"));
+    QCOMPARE(image.size(), QSize(160, 100));
+    QCOMPARE(pictures.thumbnail(path), first);
+    QCOMPARE(pictures.made(), 1);
+
+    // a new capture under the same name
+    QFile::remove(path);
+    capture = QImage(320, 320, QImage::Format_RGB32);
+    capture.fill(Qt::darkRed);
+    QVERIFY(capture.save(path, "PNG"));
+    QVERIFY(image.loadFromData(pictures.thumbnail(path), "PNG"));
+    QCOMPARE(image.size(), QSize(120, 120));
+    QCOMPARE(pictures.made(), 2);
+
+    QVERIFY(pictures.thumbnail(dir.filePath("missing.png")).isEmpty());
 }
 
 KW_TEST_MAIN(TestServiceParts)
