@@ -1,10 +1,13 @@
 // Benchmarks of the API client: reading a members answer of 1000 members, loading a roster of
 // 20 teams x 50 members (with its avatars and activity pictures) from the reference service, and
-// the CPU time of each minute's refresh of that roster (whole process and GUI thread).
+// the CPU time of each minute's refresh of that roster (whole process and GUI thread), with the
+// API log written as the program writes it.
 // Run: bench_api (KW_BUILD_DIR must name the build folder for the service program).
+#include "apilogwriter.h"
 #include "referenceservice.h"
 #include "restapi.h"
 #include "rostermanager.h"
+#include "settingsprovider.h"
 #include "testmain.h"
 #include "xmlanswerreader.h"
 
@@ -197,7 +200,13 @@ private slots:
         kwtest::ReferenceService service;
         QVERIFY(service.start(WriteSeed(dir.path())));
         service.configureClient();
+        SettingsProvider::Instance()->SetValue("/logging/LogLocation", dir.filePath("logs"));
         RestAPI api("dana", "dana-pass");
+        int lines = 0;
+        connect(&api, &RestAPI::NetworkManagerLogSignal, this, [&lines](const QString &line) {
+            ++lines;
+            ApiLogWriter::Write(line);
+        });
         api.Login();
         QVERIFY(WaitForState(api, RestAPI::LoginState, 10000));
 
@@ -212,6 +221,7 @@ private slots:
             ? qEnvironmentVariableIntValue("KW_BENCH_REFRESHES")
             : 3;
         QList<double> processTimes, guiTimes;
+        lines = 0;
         for (int run = 0; run < runs; ++run) {
             process = ProcessCpuSeconds();
             gui = ThreadCpuSeconds();
@@ -223,6 +233,7 @@ private slots:
         }
         qInfo("refresh of 20 x 50 with activity pictures, %d runs: CPU %s; GUI thread %s", runs,
             qPrintable(Spread(processTimes)), qPrintable(Spread(guiTimes)));
+        qInfo("API log: %d lines per refresh", lines / runs);
     }
 };
 

@@ -21,6 +21,7 @@ void PictureQueue::Clear()
 {
     m_entries.clear();
     AbortLookup();
+    m_hosts.clear();
     ++m_generation;
     for (auto it = m_known.begin(); it != m_known.end();)
         it = m_listed.contains(it.key()) ? std::next(it) : m_known.erase(it);
@@ -48,10 +49,19 @@ bool PictureQueue::SendNext()
         return true; // the look-up in progress continues the chain
     for (int index = CurrentIndex(); index >= 0; index = CurrentIndex()) {
         const QUrl url = m_entries.at(index).url;
-        if (url.isValid() && !url.host().isEmpty()) {
-            m_lookupUrl = url;
-            m_lookupId = QHostInfo::lookupHost(url.host(), this, SLOT(OnHostFound(QHostInfo)));
-            return true;
+        const QString host = url.isValid() ? url.host() : QString();
+        if (!host.isEmpty()) {
+            const auto known = m_hosts.constFind(host);
+            if (known == m_hosts.constEnd()) {
+                m_lookupUrl = url;
+                ++m_lookupsStarted;
+                m_lookupId = QHostInfo::lookupHost(host, this, SLOT(OnHostFound(QHostInfo)));
+                return true;
+            }
+            if (known.value()) {
+                emit PictureWanted(url);
+                return true;
+            }
         }
         Drop(index);
     }
@@ -78,6 +88,7 @@ void PictureQueue::OnHostFound(const QHostInfo &info)
     const QUrl url = m_lookupUrl;
     m_lookupId = -1;
     m_lookupUrl = QUrl();
+    m_hosts.insert(url.host(), info.error() == QHostInfo::NoError);
     const int index = CurrentIndex();
     if (index < 0 || m_entries.at(index).url != url) {
         emit NextWanted();

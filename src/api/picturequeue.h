@@ -14,8 +14,10 @@ class QHostInfo;
 // Pictures fetched one at a time. The host of the current entry's address is looked up first;
 // when it resolves, PictureWanted asks the owner to request the picture, and the answer that comes
 // back belongs to the current entry. Entries without a usable address or with an unknown host are
-// dropped without a request. What the last answer for an address brought is remembered, so that
-// an unchanged picture is neither downloaded nor decoded again.
+// dropped without a request. Each host is looked up once per filling of the queue: later entries
+// of a host that resolved are asked for at once, those of one that did not are dropped. What the
+// last answer for an address brought is remembered, so that an unchanged picture is neither
+// downloaded nor decoded again.
 class PictureQueue : public QObject
 {
     Q_OBJECT
@@ -50,8 +52,8 @@ public:
     explicit PictureQueue(Policy policy, QObject *parent = nullptr);
     ~PictureQueue() override;
 
-    // Empties the queue and forgets a look-up in progress. What is known about the addresses
-    // appended since the previous Clear is kept; the rest is forgotten.
+    // Empties the queue and forgets a look-up in progress and the hosts looked up. What is known
+    // about the addresses appended since the previous Clear is kept; the rest is forgotten.
     void Clear();
     // Changes with every Clear: work started for an earlier generation is stale.
     int Generation() const { return m_generation; }
@@ -62,8 +64,9 @@ public:
     int CurrentIndex() const;
     const Entry &Current() const { return m_entries.at(CurrentIndex()); }
 
-    // Starts the look-up for the current usable entry, dropping unusable ones before it. True when
-    // a look-up is on its way (also one started before), false when no entry is left.
+    // Asks for the current usable entry's picture, dropping unusable ones before it: at once when
+    // its host is known, else after its look-up. True when a look-up or request is on its way
+    // (also a look-up started before), false when no entry is left.
     bool SendNext();
     // Stores the picture in the current entry and removes or marks it; returns that entry.
     Entry Serve(const QPixmap &picture);
@@ -72,6 +75,9 @@ public:
     Known KnownFor(const QUrl &url) const { return m_known.value(url); }
     void Remember(const QUrl &url, const Known &known) { m_known.insert(url, known); }
     void Forget() { m_known.clear(); }
+
+    // Host look-ups started since the queue was made.
+    int LookupsStarted() const { return m_lookupsStarted; }
 
 signals:
     // The current entry's host resolved: request its picture from url.
@@ -93,4 +99,6 @@ private:
     int m_generation = 0;
     QHash<QUrl, Known> m_known;
     QSet<QUrl> m_listed; // the addresses appended since the last Clear
+    QHash<QString, bool> m_hosts; // looked up since the last Clear: whether each resolved
+    int m_lookupsStarted = 0;
 };

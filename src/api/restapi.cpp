@@ -10,10 +10,13 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLoggingCategory>
+#include <QMetaMethod>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkConfigurationManager>
 #include <QNetworkCookie>
@@ -54,25 +57,54 @@ const QList<QSslCertificate> &SystemCaCertificates()
     return certificates;
 }
 
-// Changes whenever TlsConfiguration makes a new configuration.
-int TlsGeneration = 0;
+// How often the authorities file is looked at for changes, at most.
+constexpr int TrustCheckMs = 1000;
 
-// The system's authorities plus those of the "/service/CaCertificates" file. The file is read
-// again only when its name or its modification time changes, not for every request.
-QSslConfiguration TlsConfiguration()
+struct Trust
 {
-    struct Cache
-    {
-        QString path;
-        QDateTime modified;
-        QSslConfiguration config;
-        bool valid = false;
-    };
-    static Cache cache;
-    const QString extra = SettingsProvider::Instance()->GetServiceSettings().caCertificates;
-    const QDateTime modified = extra.isEmpty() ? QDateTime() : QFileInfo(extra).lastModified();
-    if (cache.valid && cache.path == extra && cache.modified == modified)
+    QMutex mutex;
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+    QElapsedTimer checked;
+    QSslConfiguration config;
+    bool valid = false;
+    int generation = 0; // changes with every new configuration
+};
+
+Trust &TrustCache()
+{
+    static Trust trust;
+    return trust;
+}
+
+// The system's authorities plus those of the "/service/CaCertificates" file, made once. It is
+// made again when the setting names another file or that file changed; the file is looked at no
+// more than once every TrustCheckMs.
+QSslConfiguration TlsConfiguration(int *generation)
+{
+    Trust &cache = TrustCache();
+    QMutexLocker lock(&cache.mutex);
+    const QString extra = SettingsProvider::Instance()
+                              ->Value(QStringLiteral("/service/CaCertificates"), QString())
+                              .toString();
+    const bool samePath = cache.valid && cache.path == extra;
+    if (samePath && (extra.isEmpty() || !cache.checked.hasExpired(TrustCheckMs))) {
+        *generation = cache.generation;
         return cache.config;
+    }
+    QDateTime modified;
+    qint64 size = -1;
+    if (!extra.isEmpty()) {
+        const QFileInfo file(extra);
+        modified = file.lastModified().toUTC();
+        size = file.exists() ? file.size() : -1;
+        cache.checked.start();
+    }
+    if (samePath && cache.modified == modified && cache.size == size) {
+        *generation = cache.generation;
+        return cache.config;
+    }
 
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     QList<QSslCertificate> trusted = SystemCaCertificates();
@@ -84,10 +116,18 @@ QSslConfiguration TlsConfiguration()
     }
     config.setCaCertificates(trusted);
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    cache = { extra, modified, config, true };
-    ++TlsGeneration;
+    cache.path = extra;
+    cache.modified = modified;
+    cache.size = size;
+    cache.config = config;
+    cache.valid = true;
+    *generation = ++cache.generation;
     return config;
 }
+
+// How long an answer about the network's state is used again: a picture chain sends many
+// requests in a row.
+constexpr int OnlineAnswerMs = 2000;
 
 // The text after the last "." of the URL's path.
 QString PathSuffix(const QUrl &url)
@@ -194,6 +234,8 @@ void RestAPI::FillEndpoints()
         m_endpoints[entry.row].url = QUrl(base + QLatin1String(entry.path));
         m_endpoints[entry.row].params = QLatin1String(entry.params);
     }
+    const QString host = m_endpoints[RowLogin].url.host();
+    m_localService = host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
 
 // ---- helpers ---------------------------------------------------------------------------------
@@ -325,24 +367,58 @@ bool RestAPI::IsOnline() const
     if (OnlineTestOverride())
         return OnlineTestOverride()();
     // A service on this machine is reachable without any network interface being up.
-    const QString host = m_endpoints[RowLogin].url.host();
-    if (host == QLatin1String("localhost") || QHostAddress(host).isLoopback())
+    if (m_localService)
         return true;
+    thread_local QElapsedTimer asked;
+    thread_local bool online = false;
+    if (asked.isValid() && !asked.hasExpired(OnlineAnswerMs))
+        return online;
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     QNetworkConfigurationManager manager;
-    return manager.isOnline();
+    online = manager.isOnline();
     QT_WARNING_POP
+    asked.start();
+    return online;
+}
+
+bool RestAPI::Logging() const
+{
+    static const QMetaMethod logSignal = QMetaMethod::fromSignal(&RestAPI::NetworkManagerLogSignal);
+    return isSignalConnected(logSignal);
+}
+
+void RestAPI::Log(const char *text)
+{
+    if (Logging())
+        emit NetworkManagerLogSignal(QString::fromLatin1(text));
 }
 
 void RestAPI::Log(const QString &text)
 {
+    if (!Logging())
+        return;
     QString line = ApiLogWriter::Mask(text);
     if (!m_hashKey.isEmpty())
         line.replace(m_hashKey, QLatin1String("***"));
     if (!m_passwordHash.isEmpty())
         line.replace(m_passwordHash, QLatin1String("***"));
     emit NetworkManagerLogSignal(line);
+}
+
+bool RestAPI::IsFileState(ApiState state)
+{
+    switch (state) {
+    case UsersAvatarsState:
+    case GetUserSnapshotState:
+    case UserAvatarState:
+    case TeamWorkToolsDownloadImage:
+    case UpdateFileRecieved:
+    case NoState:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- request primitives ----------------------------------------------------------------------
@@ -352,7 +428,6 @@ QNetworkRequest RestAPI::MakeRequest(ApiState state, const QUrl &url) const
     QNetworkRequest request(url);
     if (state != NoState)
         request.setAttribute(StateAttribute, int(state));
-    request.setSslConfiguration(TlsConfiguration());
     // A reply that hangs ends as a failure, so no chain or upload pass waits for ever.
     request.setTransferTimeout(RequestStallMs());
     return request;
@@ -418,10 +493,12 @@ QNetworkReply *RestAPI::Send(QNetworkRequest request, const QByteArray *body)
     // The manager and its cookie jar are shared; cookies are kept per client, as they were.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    int generation = 0;
+    request.setSslConfiguration(TlsConfiguration(&generation));
     // Open connections keep the trust they were made with: new authorities need new ones.
-    if (m_manager->property(TlsGenerationProperty).toInt() != TlsGeneration) {
+    if (m_manager->property(TlsGenerationProperty).toInt() != generation) {
         m_manager->clearConnectionCache();
-        m_manager->setProperty(TlsGenerationProperty, TlsGeneration);
+        m_manager->setProperty(TlsGenerationProperty, generation);
     }
     const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(request.url());
     if (!cookies.isEmpty())
@@ -729,16 +806,20 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
     if (setCookies.isValid())
         m_cookies->setCookiesFromUrl(setCookies.value<QList<QNetworkCookie>>(), reply->url());
     int state = reply->request().attribute(StateAttribute).toInt();
-    const QString url = reply->url().toString();
+    const bool logging = Logging();
+    const QString url = logging ? reply->url().toString() : QString();
     if (state == NoState) {
-        Log("State: NoState, Url:" + url + " try to get state avatars");
+        if (logging)
+            Log("State: NoState, Url:" + url + " try to get state avatars");
         if (PathSuffix(reply->url()) == QLatin1String("png")) {
             Log("This is avatar, try to download");
             state = UsersAvatarsState;
         }
     }
-    Log(QString("Current API state: %1Error code: %2").arg(state).arg(int(reply->error())));
-    Log(QString("API url: %1").arg(url));
+    if (logging) {
+        Log(QString("Current API state: %1Error code: %2").arg(state).arg(int(reply->error())));
+        Log(QString("API url: %1").arg(url));
+    }
 
     Log("Data recieved try to read to byte array");
     // A refused answer is not read at all.
@@ -748,7 +829,8 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
     Log("Try to read to string");
     const QString text = BodyText(body);
     Log("Readed to string");
-    Log("API answer dump:\n" + ApiLogWriter::Excerpt(text));
+    if (logging)
+        Log("API answer dump:\n" + ApiLogWriter::Excerpt(text));
 
     // A refused answer that had already arrived whole is still a failure.
     if (reply->error() != QNetworkReply::NoError || reply->property(TooLargeProperty).toBool()) {
@@ -763,11 +845,15 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
         state = UpdateFileRecieved;
     }
     Log("All ok.Try to parse server answer with xml");
-    const XmlAnswerReader reader(text);
+    // Pictures and files are not XML: their answers are never read as such.
+    XmlAnswerReader reader;
+    if (!IsFileState(ApiState(state)))
+        reader.SetText(text);
 
     switch (state) {
     case NoState:
-        qCDebug(lcApi, "Warning: unknown data was recieved: Rest url: %s", qPrintable(url));
+        qCDebug(lcApi, "Warning: unknown data was recieved: Rest url: %s",
+            qPrintable(reply->url().toString()));
         break;
     case LoginState:
         HandleLogin(reader);
@@ -874,8 +960,8 @@ void RestAPI::HandleErrorReply(ApiState state, QNetworkReply *reply, const QStri
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 403 || status == 405) {
         Log("Some errors in API. try to parse");
-        const XmlAnswerReader reader(text);
         if (state == LoginState || state == GetTeamsState) {
+            const XmlAnswerReader reader(text);
             emit ApiDataError(state, reader.value("message").toString());
         } else if (state == GetUsersState) {
             Log("Current API state: GetUsersState");
@@ -947,9 +1033,10 @@ void RestAPI::HandleTeams(const XmlAnswerReader &reader, const QString &text)
     Log("CurrentState: GetTeamsState, Check for server answer errors");
     const QString message = ErrorsMessage(reader);
     if (!message.isEmpty()) {
-        Log("CurrentState: GetTeamsState, error to XML parse. maybe no team members. "
-            "replyBuffer: "
-            + ApiLogWriter::Excerpt(text));
+        if (Logging())
+            Log("CurrentState: GetTeamsState, error to XML parse. maybe no team members. "
+                "replyBuffer: "
+                + ApiLogWriter::Excerpt(text));
         emit ApiDataError(GetTeamsState, message);
         Log("CurrentState: GetTeamsState ErrorSignal emited");
         return;
@@ -1077,7 +1164,8 @@ void RestAPI::StoreMemberPicture(int teamId, int memberId, const QPixmap &pictur
         return;
     if (activity) {
         member.activityPicture = picture;
-        member.activityTime = QDateTime::currentDateTime();
+        // The moment is what counts; its zone would cost a look at the zone files.
+        member.activityTime = QDateTime::currentDateTimeUtc();
     } else {
         member.avatar = picture;
     }

@@ -177,6 +177,9 @@ public:
     static QList<QPair<QByteArray, QByteArray>> MultipartHeaders(
         const QUrl &url, const QByteArray &boundary, int bodySize);
 
+    // States whose answers are pictures or files, never read as XML.
+    static bool IsFileState(ApiState state);
+
     // What is wrong with the certificate of host, as one sentence for the user.
     static QString CertificateProblem(QSslError::SslError error, const QString &host);
     // The certificate problem of the last request refused for one; empty when there was none.
@@ -247,6 +250,10 @@ private:
     void SendWorkState(QTime time, int teamRoomId, const QString &action);
     // Aborts the reply as soon as its answer is known to exceed MaxAnswerBytes.
     void LimitAnswer(QNetworkReply *reply);
+    // Whether anybody takes the log lines: when nobody does, none is made.
+    bool Logging() const;
+    // A fixed text: nothing in it to mask.
+    void Log(const char *text);
     void Log(const QString &text);
 
     void HandleLogin(const XmlAnswerReader &reader);
@@ -286,6 +293,7 @@ private:
     QString m_lastWork;
     QString m_userName;
     Endpoint m_endpoints[RowCount];
+    bool m_localService = false; // the service runs on this machine
     int m_currentTeamId = 0;
     QPointer<QNetworkReply> m_updateReply;
     QString m_certificateProblem;

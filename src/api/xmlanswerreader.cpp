@@ -2,7 +2,11 @@
 
 #include <QXmlStreamReader>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<int> g_textsGiven { 0 };
 
 const QString ResponseElement = QStringLiteral("response");
 
@@ -43,9 +47,15 @@ XmlAnswerReader::XmlAnswerReader(const QString &text)
 
 void XmlAnswerReader::SetText(const QString &text)
 {
+    ++g_textsGiven;
     m_text = text;
     m_items.clear();
     m_hasError = -1;
+}
+
+int XmlAnswerReader::TextsGiven()
+{
+    return g_textsGiven.load();
 }
 
 int XmlAnswerReader::count(const QString &name) const

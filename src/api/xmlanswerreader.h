@@ -18,6 +18,8 @@ public:
 
     void SetText(const QString &text);
     QString Text() const { return m_text; }
+    // How many texts readers were given so far, in the whole program.
+    static int TextsGiven();
 
     // Start elements called name, up to the end of the text or its first XML error.
     int count(const QString &name) const;

@@ -119,6 +119,53 @@ private slots:
         QCOMPARE(wanted.count(), 0);
     }
 
+    // Each host is looked up once per filling of the queue, whether it resolves or not.
+    void hostsLookedUpOncePerFilling_data()
+    {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<int>("lookups");
+        QTest::addColumn<QList<int>>("asked"); // members whose pictures were asked for
+        QTest::newRow("one host") << QStringList { "http://127.0.0.1:9/1.png",
+            "http://127.0.0.1:9/2.png", "http://127.0.0.1:9/3.png" }
+                                  << 1 << QList<int>({ 1, 2, 3 });
+        QTest::newRow("two hosts, interleaved") << QStringList { "http://127.0.0.1:9/1.png",
+            "http://localhost:9/2.png", "http://127.0.0.1:9/3.png", "http://localhost:9/4.png" }
+                                                << 2 << QList<int>({ 1, 2, 3, 4 });
+        QTest::newRow("a host that does not resolve")
+            << QStringList { "http://nohost.invalid/1.png", "http://127.0.0.1:9/2.png",
+                   "http://nohost.invalid/3.png", "http://nohost.invalid/4.png" }
+            << 2 << QList<int>({ 2 });
+    }
+
+    void hostsLookedUpOncePerFilling()
+    {
+        QFETCH(QStringList, urls);
+        QFETCH(int, lookups);
+        QFETCH(QList<int>, asked);
+        PictureQueue queue { PictureQueue::RemoveEntries };
+        QList<int> wanted;
+        bool done = false;
+        // The owner serves each asked-for picture and goes on, as RestAPI does.
+        connect(&queue, &PictureQueue::PictureWanted, &queue, [&](const QUrl &) {
+            wanted << queue.Current().memberId;
+            queue.Serve(Picture(1));
+            QMetaObject::invokeMethod(
+                &queue, [&] { done = !queue.SendNext(); }, Qt::QueuedConnection);
+        });
+        connect(&queue, &PictureQueue::NextWanted, &queue, [&] { done = !queue.SendNext(); });
+        for (int round = 1; round <= 2; ++round) {
+            for (int i = 0; i < urls.size(); ++i)
+                queue.Append(Entry(i + 1, urls.at(i)));
+            done = !queue.SendNext();
+            QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
+            QCOMPARE(wanted, asked);
+            QCOMPARE(queue.LookupsStarted(), round * lookups);
+            // a new filling looks the hosts up again
+            queue.Clear();
+            wanted.clear();
+        }
+    }
+
     void knownPicturesOutliveOneClear()
     {
         // What is known about an address stays while the address is listed in each load.

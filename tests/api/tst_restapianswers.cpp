@@ -1,9 +1,10 @@
 // The answer side of the API client against canned answers: states, signals, chains, queues.
 #include "cannedhttpserver.h"
+#include "pngbytes.h"
 #include "restapi.h"
 #include "settingsprovider.h"
 #include "testmain.h"
-#include "pngbytes.h"
+#include "xmlanswerreader.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -506,6 +507,30 @@ private slots:
         const QStringList last = tool(1, -1, "No tool finded for download")
             + QStringList { "ApiDataOk signal emitted" };
         QCOMPARE(logFrom(last.first(), second).mid(0, last.size()), last);
+    }
+
+    // Pictures are never read as XML; the lists they come with are.
+    void pictureAnswersAreNotReadAsXml()
+    {
+        m_answers["/kwd/rooms/:var"]
+            = Xml("<numeric-key><Room_ID>1</Room_ID><Room_Name>One</Room_Name></numeric-key>");
+        m_answers["/kwd/room_members/:var"] = Xml(
+            member(11, "online", base() + "/pictures/act11.png", base() + "/pictures/av11.png")
+            + member(12, "online", base() + "/pictures/act12.png", base() + "/pictures/av12.png"));
+        m_answers["/kwd/about/:var"] = Xml("<numeric-key><Tools_Title>A</Tools_Title><Tools_Image>"
+            + base().toLatin1() + "/pictures/a.png</Tools_Image></numeric-key>");
+        signIn();
+        const int before = XmlAnswerReader::TextsGiven();
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+        m_api->GetUserAvatar();
+        QVERIFY(m_rec->waitFor(QString("ok 32 bytes:%1").arg(Png(3).size())));
+        m_api->GetTeamWorkTools();
+        QVERIFY2(m_rec->waitFor("ok 37"), qPrintable(m_rec->events.join(", ")));
+        QCOMPARE(m_server.requests().size(), 9);
+        QCOMPARE(XmlAnswerReader::TextsGiven() - before, 3); // teams, members, tools
+        QCOMPARE(m_api->GetRosterGroups().first().members.size(), 2);
+        QVERIFY(!m_api->GetRosterGroups().first().members.first().avatar.isNull());
     }
 
     void simpleAnswers_data()

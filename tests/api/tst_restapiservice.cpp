@@ -1,16 +1,17 @@
 // The API client against the reference service on loopback: sign-in, the roster chain with its
 // picture queues, tools, uploads, refusals, the network-down path and certificate trust.
 #include "apilogwriter.h"
-#include "referenceservice.h"
 #include "intervals.h"
+#include "pngbytes.h"
+#include "referenceservice.h"
 #include "restapi.h"
 #include "settingsprovider.h"
 #include "testmain.h"
-#include "pngbytes.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -299,8 +300,8 @@ private slots:
         QFETCH(int, refusal);
         QVERIFY(signIn());
         if (refusal)
-            QVERIFY(m_service.injectFault(snap ? "/kwd/screensnaps/:var" : "/kwd/diaries/:var",
-                                          refusal, "Refused"));
+            QVERIFY(m_service.injectFault(
+                snap ? "/kwd/screensnaps/:var" : "/kwd/diaries/:var", refusal, "Refused"));
         if (snap)
             m_api->UploadScreensnap("Snap & co", " ", 0, 0, "box", Png(), team, "A = B", 1, "");
         else
@@ -356,6 +357,39 @@ private slots:
         // Trusted once its authority is configured.
         m_service.configureClient();
         QVERIFY(signIn());
+    }
+
+    // The trusted authorities are read once and again only when their file changes.
+    void authoritiesFileChanges()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ca.pem");
+        QVERIFY(QFile::copy(m_service.caFile(), path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        SettingsProvider::Instance()->SetValue("/service/CaCertificates", path);
+        QVERIFY(signIn());
+
+        auto rewrite = [&path](const QByteArray &pem) {
+            // past the interval in which the file is not looked at again
+            QTest::qWait(1100);
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && file.write(pem) == pem.size();
+        };
+        QFile ca(m_service.caFile());
+        QVERIFY(ca.open(QIODevice::ReadOnly));
+        const QByteArray pem = ca.readAll();
+
+        // an open connection does not outlive the trust it was made with
+        QVERIFY(rewrite(QByteArray()));
+        m_api->GetAbout();
+        QVERIFY(waitFor("error 35"));
+        QVERIFY(!m_log.filter("SSL error").isEmpty());
+
+        QVERIFY(rewrite(pem));
+        m_events.clear();
+        m_api->GetAbout();
+        QVERIFY(waitFor("ok 35"));
     }
 
     void noSecretInTheApiLog()
