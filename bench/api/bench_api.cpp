@@ -12,6 +12,7 @@
 #include "xmlanswerreader.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -222,6 +223,8 @@ private slots:
             : 3;
         QList<double> processTimes, guiTimes;
         lines = 0;
+        ApiLogWriter::Flush();
+        const qint64 logBefore = QFileInfo(ApiLogWriter::FilePath()).size();
         for (int run = 0; run < runs; ++run) {
             process = ProcessCpuSeconds();
             gui = ThreadCpuSeconds();
@@ -233,7 +236,11 @@ private slots:
         }
         qInfo("refresh of 20 x 50 with activity pictures, %d runs: CPU %s; GUI thread %s", runs,
             qPrintable(Spread(processTimes)), qPrintable(Spread(guiTimes)));
-        qInfo("API log: %d lines per refresh", lines / runs);
+        ApiLogWriter::Flush();
+        // The log's size limit may have emptied it meanwhile; then the figure says so.
+        const qint64 logBytes = QFileInfo(ApiLogWriter::FilePath()).size() - logBefore;
+        qInfo("API log: %d lines, %lld bytes per refresh", lines / runs,
+            logBytes < 0 ? -1 : logBytes / runs);
     }
 };
 
