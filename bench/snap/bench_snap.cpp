@@ -2,7 +2,9 @@
 // - from the snap command to the capture surface shown (grab, picture, surface, first paint);
 // - the longest GUI stall while a pen stroke is drawn over the 4K picture (each pointer move
 //   handled and painted before the next).
-// Prints medians and maxima against the goals; exits 1 when a goal is missed.
+// Prints medians and maxima against the goals; exits 1 when a goal is missed. Beside the wall
+// clock, the open is given as CPU time and pages touched for the first time (this process and the
+// X server), which do not depend on what else the machine runs.
 
 #include "benchgoals.h"
 #include "desktopcapture.h"
@@ -13,13 +15,18 @@
 #include "tempxdg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +36,51 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// CPU milliseconds and minor page faults so far of this process and of its X server.
+struct Cost
+{
+    double cpu = 0;
+    double faults = 0;
+    Cost operator-(const Cost &o) const { return { cpu - o.cpu, faults - o.faults }; }
+};
+
+QByteArray XServerPid()
+{
+    // The private server is a child of this process.
+    const QString self = QString("/proc/%1/task").arg(getpid());
+    for (const QString &task : QDir(self).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(self + "/" + task + "/children");
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            QFile comm("/proc/" + pid.trimmed() + "/comm");
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Xvfb")
+                return pid.trimmed();
+        }
+    }
+    return {};
+}
+
+Cost Now(const QByteArray &server)
+{
+    rusage self {};
+    getrusage(RUSAGE_SELF, &self);
+    Cost cost;
+    cost.cpu = (self.ru_utime.tv_sec + self.ru_stime.tv_sec) * 1e3
+        + (self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e3;
+    cost.faults = double(self.ru_minflt);
+    QFile stat("/proc/" + server + "/stat");
+    if (!server.isEmpty() && stat.open(QIODevice::ReadOnly)) {
+        // Fields after the command's closing parenthesis: minflt is the 8th, utime/stime 12th/13th.
+        const QList<QByteArray> f = stat.readAll().split(')').last().trimmed().split(' ');
+        if (f.size() > 12) {
+            cost.faults += f.at(7).toDouble();
+            cost.cpu += (f.at(11).toDouble() + f.at(12).toDouble()) * 1e3 / sysconf(_SC_CLK_TCK);
+        }
+    }
+    return cost;
+}
+
 void Send(QWidget *target, QEvent::Type type, QPoint at)
 {
     QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
@@ -36,6 +88,29 @@ void Send(QWidget *target, QEvent::Type type, QPoint at)
         Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
+
+// Counts the paints of a widget and the time they take: the filter runs each paint itself.
+class PaintClock : public QObject
+{
+public:
+    int count = 0;
+    double total = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        static_cast<QWidget *>(watched)->removeEventFilter(this);
+        QApplication::sendEvent(watched, event);
+        watched->installEventFilter(this);
+        total += timer.nsecsElapsed() / 1e6;
+        ++count;
+        return true;
+    }
+};
 
 } // namespace
 
@@ -63,9 +138,13 @@ int main(int argc, char *argv[])
 
     std::unique_ptr<DesktopCapture> capture = DesktopCapture::Create();
     SnapController snap(capture.get());
+    const QByteArray server = XServerPid();
     std::vector<double> open;
+    std::vector<double> openCpu;
+    std::vector<double> openPages;
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer timer;
+        const Cost before = Now(server);
         timer.start();
         snap.SnapWholeDesktop();
         ScreenSnapWidget *surface = snap.Surface();
@@ -75,6 +154,9 @@ int main(int argc, char *argv[])
         }
         QApplication::processEvents();
         open.push_back(timer.nsecsElapsed() / 1e6);
+        const Cost cost = Now(server) - before;
+        openCpu.push_back(cost.cpu);
+        openPages.push_back(cost.faults);
         delete surface;
         QTest::qWait(100);
     }
@@ -89,18 +171,26 @@ int main(int argc, char *argv[])
         t.restart();
         auto *surface = new ScreenSnapWidget(pixmap, "u", "t", 1);
         const double build = t.nsecsElapsed() / 1e6;
+        PaintClock paints;
+        surface->Editor()->viewport()->installEventFilter(&paints);
         t.restart();
         surface->show();
+        const double mapped = t.nsecsElapsed() / 1e6;
         (void)QTest::qWaitForWindowExposed(surface);
+        const double exposed = t.nsecsElapsed() / 1e6;
         QApplication::processEvents();
         const double show = t.nsecsElapsed() / 1e6;
-        std::printf("  parts: grab %.1f ms, to pixmap %.1f ms, surface %.1f ms, shown %.1f ms\n",
-            grab, convert, build, show);
+        std::printf("  parts: grab %.1f ms, to pixmap %.1f ms, surface %.1f ms, show() %.1f ms, "
+                    "exposed %.1f ms, shown %.1f ms; %d paints of the view, %.1f ms\n",
+            grab, convert, build, mapped, exposed, show, paints.count, paints.total);
         delete surface;
     }
     std::printf("snap command to surface shown (3840x2160): median %.1f ms, max %.1f ms "
                 "(goal < 150 ms)\n",
         Median(open), *std::max_element(open.begin(), open.end()));
+    std::printf("  CPU time (client and X server) median %.1f ms; 4 KiB pages touched first "
+                "median %.0f (%.1f MB; one 4K picture is %.1f MB)\n",
+        Median(openCpu), Median(openPages), Median(openPages) * 4096 / 1e6, 3840 * 2160 * 4 / 1e6);
     BenchGoals goals;
     goals.AtMost("snap command to surface shown, median", Median(open), 150, "ms");
 

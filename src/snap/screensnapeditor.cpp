@@ -29,6 +29,42 @@ QRectF Normalised(const QPointF &a, const QPointF &b)
     return QRectF(qMin(a.x(), b.x()), qMin(a.y(), b.y()), qAbs(a.x() - b.x()), qAbs(a.y() - b.y()));
 }
 
+// Fills what a picture of `picture` logical pixels at the origin leaves uncovered of `area`.
+void FillUncovered(
+    QPainter *painter, const QRectF &area, const QSizeF &picture, const QBrush &brush)
+{
+    if (area.right() > picture.width())
+        painter->fillRect(QRectF(QPointF(picture.width(), area.top()), area.bottomRight()), brush);
+    const qreal right = qMin(area.right(), picture.width());
+    if (area.bottom() > picture.height() && right > area.left())
+        painter->fillRect(
+            QRectF(QPointF(area.left(), picture.height()), QPointF(right, area.bottom())), brush);
+}
+
+// `part` blurred once, with the margin the blur spreads into; `offset` is where its top left
+// goes relative to the part's.
+QPixmap Blurred(const QPixmap &part, qreal radius, QPointF *offset)
+{
+    QGraphicsScene scratch;
+    auto *item = new QGraphicsPixmapItem(part);
+    auto *effect = new QGraphicsBlurEffect;
+    effect->setBlurRadius(radius);
+    effect->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
+    item->setGraphicsEffect(effect);
+    scratch.addItem(item);
+    const QRectF bounds = effect->boundingRect();
+    const qreal dpr = part.devicePixelRatio();
+    QImage image((bounds.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        scratch.render(&painter, QRectF(QPointF(0, 0), bounds.size()), bounds);
+    }
+    *offset = bounds.topLeft();
+    return QPixmap::fromImage(std::move(image));
+}
+
 } // namespace
 
 ScreensnapEditor::ScreensnapEditor(const QPixmap &picture, QWidget *parent)
@@ -45,16 +81,35 @@ ScreensnapEditor::ScreensnapEditor(const QPixmap &picture, QWidget *parent)
     setMouseTracking(false);
     setRenderHint(QPainter::Antialiasing);
     setAccessibleName(tr("Snap drawing area"));
+    // The picture covers the view: no background is filled under it, each pixel is written once.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground);
     m_scene = new QGraphicsScene(this);
     m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(m_scene);
-    setAutoFillBackground(true);
     m_size = (QSizeF(picture.size()) / m_dpr).toSize();
     SetPicture(m_picture);
-    m_textDialog = new textTool(this);
-    m_textDialog->setWindowFlag(Qt::Window);
-    connect(
-        m_textDialog, &textTool::TextEditCompleted, this, &ScreensnapEditor::onTextEditComplete);
+}
+
+textTool *ScreensnapEditor::TextDialog()
+{
+    // Made on first use: its font list costs more than the rest of the surface.
+    if (!m_textDialog) {
+        m_textDialog = new textTool(this);
+        m_textDialog->setWindowFlag(Qt::Window);
+        connect(m_textDialog, &textTool::TextEditCompleted, this,
+            &ScreensnapEditor::onTextEditComplete);
+    }
+    return m_textDialog;
+}
+
+void ScreensnapEditor::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    // Only what the picture leaves uncovered (a rounding strip at 2x, or a view larger than a
+    // cut) gets the window colour.
+    FillUncovered(painter, rect, PictureArea(), viewport()->palette().base());
 }
 
 ScreensnapEditor::~ScreensnapEditor()
@@ -109,6 +164,11 @@ void ScreensnapEditor::SetFill(bool fill)
 QSize ScreensnapEditor::PictureSize() const
 {
     return m_size;
+}
+
+QSizeF ScreensnapEditor::PictureArea() const
+{
+    return QSizeF(m_pictureItem->pixmap().size()) / m_dpr;
 }
 
 void ScreensnapEditor::AddObject(QGraphicsItem *item)
@@ -374,6 +434,7 @@ void ScreensnapEditor::scrollContentsBy(int, int) { }
 
 void ScreensnapEditor::OpenTextDialog(bool callout)
 {
+    TextDialog();
     m_textDialog->Reset();
     // Text stays readable when the highlighter is on.
     QColor textColor = m_penColor;
@@ -412,12 +473,10 @@ void ScreensnapEditor::Blur()
     const QRect r = Normalised(m_pressPoint, m_movePoint).toRect();
     if (r.width() < 1 || r.height() < 1)
         return;
-    auto *item = new QGraphicsPixmapItem(Cut(r.translated(m_cropOffset)));
-    item->setPos(r.topLeft());
-    auto *effect = new QGraphicsBlurEffect;
-    effect->setBlurRadius(10);
-    effect->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
-    item->setGraphicsEffect(effect);
+    // Blurred here once; the item is a plain picture, painted as fast as any other.
+    QPointF offset;
+    auto *item = new QGraphicsPixmapItem(Blurred(Cut(r.translated(m_cropOffset)), 10, &offset));
+    item->setPos(QPointF(r.topLeft()) + offset);
     AddObject(item);
 }
 
@@ -470,20 +529,21 @@ void ScreensnapEditor::Crop()
 QPixmap ScreensnapEditor::RenderPicture()
 {
     const QSizeF size(m_size);
-    QImage image((size * m_dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    // Painted straight into the result's format: the picture covers it, no clear or conversion.
+    QImage image((size * m_dpr).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(m_dpr);
-    image.fill(Qt::white);
     const bool frameShown = m_cropFrame && m_cropFrame->isVisible();
     if (frameShown)
         m_cropFrame->setVisible(false);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        m_scene->render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+        const QRectF area(QPointF(0, 0), size);
+        FillUncovered(&painter, QRectF(QPointF(0, 0), QSizeF(image.size()) / m_dpr), PictureArea(),
+            Qt::white);
+        m_scene->render(&painter, area, area);
     }
     if (frameShown)
         m_cropFrame->setVisible(true);
-    QPixmap result = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
-    result.setDevicePixelRatio(m_dpr);
-    return result;
+    return QPixmap::fromImage(std::move(image));
 }

@@ -74,7 +74,7 @@ public:
     QPixmap RenderPicture();
     // The picture's size in logical pixels (the cropped part after a crop).
     QSize PictureSize() const;
-    textTool *TextDialog() const { return m_textDialog; }
+    textTool *TextDialog();
 
 signals:
     void ContextMenuRequest(QPoint pos);
@@ -88,12 +88,15 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
     void AddObject(QGraphicsItem *item);
     void DropRedo();
     void SetPicture(const QPixmap &picture);
     QPixmap Cut(const QRect &logical) const;
+    // The logical area the picture item covers (a half pixel more or less than PictureSize()).
+    QSizeF PictureArea() const;
     void OpenTextDialog(bool callout);
     void Blur();
     void Crop();

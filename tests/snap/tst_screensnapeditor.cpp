@@ -458,6 +458,26 @@ private slots:
         QCOMPARE(cut.size(), QSize(200, 100));
         QCOMPARE(cut.pixel(10, 10), picture.toImage().pixel(110, 110));
     }
+
+    // What the picture leaves uncovered is filled, never left as stale pixels: the half pixel of an
+    // odd-sized 2x picture in the render, and a view larger than its picture on screen.
+    void uncoveredAreasAreFilled()
+    {
+        Editor odd(Picture(QSize(201, 151), false, 2));
+        const QImage render = odd.Render();
+        QCOMPARE(render.size(), (QSizeF(odd.view.PictureSize()) * 2).toSize());
+        QCOMPARE(QColor(render.pixel(100, 75)), Grey);
+        QCOMPARE(QColor(render.pixel(render.width() - 1, 10)), QColor(Qt::white));
+        QCOMPARE(QColor(render.pixel(10, render.height() - 1)), QColor(Qt::white));
+
+        Editor wide;
+        wide.view.resize(260, 190);
+        const QImage shown = wide.view.grab().toImage();
+        QCOMPARE(QColor(shown.pixel(100, 75)), Grey);
+        const QColor base = wide.view.viewport()->palette().base().color();
+        QCOMPARE(QColor(shown.pixel(230, 170)), base);
+        QCOMPARE(QColor(shown.pixel(100, 170)), base);
+    }
 };
 
 KW_TEST_MAIN(TestScreensnapEditor)
