@@ -22,10 +22,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -200,25 +203,67 @@ int main(int argc, char *argv[])
     ScreensnapEditor *editor = surface->Editor();
     editor->SetPen(Qt::red, 6);
     QWidget *viewport = editor->viewport();
-    std::vector<double> steps;
-    const QPoint start(200, 400);
-    Send(viewport, QEvent::MouseButtonPress, start);
-    QApplication::processEvents();
-    for (int i = 1; i <= 600; ++i) {
-        const QPoint at(200 + i * 5, 400 + int(300 * std::sin(i / 40.0)));
+    // Each pointer step handled and painted (the posted paint runs on the second pass): wall
+    // clock, and this thread's CPU time, which other loads on the machine do not stretch.
+    double stepCpu = 0;
+    const auto step = [viewport, &stepCpu](QEvent::Type type, QPoint at) {
         QElapsedTimer timer;
+        timespec cpu0 {};
+        timespec cpu1 {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
         timer.start();
-        Send(viewport, QEvent::MouseMove, at);
+        Send(viewport, type, at);
         QApplication::processEvents();
-        steps.push_back(timer.nsecsElapsed() / 1e6);
+        QApplication::processEvents();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+        stepCpu = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
+        return timer.nsecsElapsed() / 1e6;
+    };
+
+    // A blurred area under the drags below: rendered once here, then painted like a picture.
+    editor->SetTool(ScreensnapEditor::ToolBlur);
+    double blur = step(QEvent::MouseButtonPress, QPoint(1000, 600));
+    blur = std::max(blur, step(QEvent::MouseMove, QPoint(2000, 1200)));
+    blur = std::max(blur, step(QEvent::MouseButtonRelease, QPoint(2000, 1200)));
+    std::printf("blur of a 1000x600 area on release: %.1f ms\n", blur);
+
+    static const struct
+    {
+        const char *name;
+        int tool;
+        bool fill;
+    } Drags[] = { { "pen stroke", ScreensnapEditor::ToolPen, false },
+        { "line", ScreensnapEditor::ToolLine, false },
+        { "rectangle", ScreensnapEditor::ToolRectangle, false },
+        { "filled rectangle", ScreensnapEditor::ToolRectangle, true },
+        { "ellipse", ScreensnapEditor::ToolEllipse, false },
+        { "blur area", ScreensnapEditor::ToolBlur, false } };
+    for (const auto &drag : Drags) {
+        editor->SetTool(drag.tool);
+        editor->SetFill(drag.fill);
+        std::vector<double> steps;
+        std::vector<double> cpu;
+        const QPoint start(200, 400);
+        steps.push_back(step(QEvent::MouseButtonPress, start));
+        cpu.push_back(stepCpu);
+        QPoint at = start;
+        for (int i = 1; i <= 600; ++i) {
+            // The pen wanders across the screen; the shapes grow to nearly all of it.
+            at = drag.tool == ScreensnapEditor::ToolPen
+                ? QPoint(200 + i * 5, 400 + int(300 * std::sin(i / 40.0)))
+                : start + QPoint(i * 3400 / 600, i * 1600 / 600);
+            steps.push_back(step(QEvent::MouseMove, at));
+            cpu.push_back(stepCpu);
+        }
+        steps.push_back(step(QEvent::MouseButtonRelease, at));
+        cpu.push_back(stepCpu);
+        const double longest = *std::max_element(steps.begin(), steps.end());
+        std::printf("%s over 4K, one step handled and painted: median %.2f ms, max %.2f ms "
+                    "(goal: no stall > 30 ms); CPU median %.2f ms, max %.2f ms\n",
+            drag.name, Median(steps), longest, Median(cpu),
+            *std::max_element(cpu.begin(), cpu.end()));
+        goals.AtMost((std::string("longest step, ") + drag.name).c_str(), longest, 30, "ms");
     }
-    Send(viewport, QEvent::MouseButtonRelease, QPoint(3200, 400));
-    QApplication::processEvents();
-    std::printf("pen stroke over 4K, one move handled and painted: median %.2f ms, max %.2f ms "
-                "(goal: no stall > 30 ms)\n",
-        Median(steps), *std::max_element(steps.begin(), steps.end()));
-    goals.AtMost(
-        "longest pen stroke step over 4K", *std::max_element(steps.begin(), steps.end()), 30, "ms");
 
     QElapsedTimer render;
     render.start();

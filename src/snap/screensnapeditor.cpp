@@ -14,6 +14,9 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcSnapEditor, "kw.snap")
 
@@ -39,6 +42,20 @@ void FillUncovered(
     if (area.bottom() > picture.height() && right > area.left())
         painter->fillRect(
             QRectF(QPointF(area.left(), picture.height()), QPointF(right, area.bottom())), brush);
+}
+
+// The pixels a line of `margin` half-width touches, as a run of small boxes along it.
+QRegion LineArea(const QLineF &line, int margin)
+{
+    QRegion area;
+    const int pieces = qMax(1, int(line.length() / 48) + 1);
+    for (int i = 0; i < pieces; ++i) {
+        const QPointF a = line.pointAt(qreal(i) / pieces);
+        const QPointF b = line.pointAt(qreal(i + 1) / pieces);
+        area
+            += QRectF(a, b).normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    }
+    return area;
 }
 
 // `part` blurred once, with the margin the blur spreads into; `offset` is where its top left
@@ -135,6 +152,71 @@ QPixmap ScreensnapEditor::Cut(const QRect &logical) const
     return part;
 }
 
+ScreensnapEditor::DragArea ScreensnapEditor::DraggedArea() const
+{
+    // Half the pen, the antialiased edge and the rounding of a curve.
+    const int margin = m_pen.width() / 2 + 3;
+    const auto box = [margin](const QRectF &r) {
+        const QRect outer = r.toAlignedRect().adjusted(-margin, -margin, margin, margin);
+        const QRect inner = r.toAlignedRect().adjusted(margin, margin, -margin, -margin);
+        return DragArea { QRegion(outer), inner.isValid() ? QRegion(inner) : QRegion() };
+    };
+    const auto line = [margin](const QGraphicsItem *item, const QLineF &l, bool heads) {
+        const QLineF scene(item->mapToScene(l.p1()), item->mapToScene(l.p2()));
+        QRegion area = LineArea(scene, margin);
+        // The arrow heads reach 16 pixels from the ends.
+        const int reach = margin + 17;
+        if (heads) {
+            for (const QPointF &end : { scene.p1(), scene.p2() })
+                area += QRect(end.toPoint(), QSize()).adjusted(-reach, -reach, reach, reach);
+        }
+        return DragArea { area, QRegion() };
+    };
+    switch (m_toolAtPress) {
+    case ToolLine:
+        if (m_arrowLine)
+            return line(m_arrowLine, m_arrowLine->Line(), true);
+        if (m_line)
+            return line(m_line, m_line->line(), false);
+        break;
+    case ToolCallout:
+        if (m_callout)
+            return line(m_callout, m_callout->Line(), true);
+        break;
+    case ToolRectangle:
+        if (m_rect)
+            return box(m_rect->mapRectToScene(m_rect->rect()));
+        break;
+    case ToolEllipse:
+        if (m_ellipse) {
+            // A band along the outline, or for a filled one its box less the square inside it:
+            // few rectangles, where an exact elliptic region would cost more than it saves.
+            const QRectF r = m_ellipse->mapRectToScene(m_ellipse->rect());
+            if (m_fill) {
+                const QRectF inside = r.marginsRemoved(
+                    QMarginsF(r.width(), r.height(), r.width(), r.height()) * (1 - M_SQRT1_2) / 2);
+                return DragArea { box(r).outer, box(inside).inner };
+            }
+            QPainterPath path;
+            path.addEllipse(r);
+            QRegion band;
+            const QPolygonF outline = path.toFillPolygon();
+            for (int i = 1; i < outline.size(); ++i)
+                band += LineArea(QLineF(outline.at(i - 1), outline.at(i)), margin);
+            return DragArea { band, QRegion() };
+        }
+        break;
+    case ToolBlur:
+    case ToolCrop:
+        if (m_band)
+            return box(m_band->mapRectToScene(m_band->rect()));
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
 void ScreensnapEditor::SetTool(int tool)
 {
     m_tool = tool;
@@ -177,7 +259,6 @@ void ScreensnapEditor::AddObject(QGraphicsItem *item)
     if (!item->scene())
         m_scene->addItem(item);
     m_objects.append(item);
-    m_scene->update();
 }
 
 void ScreensnapEditor::DropRedo()
@@ -196,7 +277,6 @@ void ScreensnapEditor::RemoveLastObject()
     QGraphicsItem *item = m_objects.takeLast();
     m_scene->removeItem(item);
     m_redo.append(item);
-    m_scene->update();
 }
 
 void ScreensnapEditor::RedoLastObject()
@@ -206,12 +286,12 @@ void ScreensnapEditor::RedoLastObject()
     QGraphicsItem *item = m_redo.takeLast();
     m_scene->addItem(item);
     m_objects.append(item);
-    m_scene->update();
 }
 
 void ScreensnapEditor::ResetScene()
 {
     DropRedo();
+    EndDrag();
     m_drawing = false;
     m_scene->clear();
     m_objects.clear();
@@ -225,7 +305,6 @@ void ScreensnapEditor::ResetScene()
     m_cropFrame = nullptr;
     // A cropped snap keeps showing the part it was cut to.
     SetPicture(m_cropped ? Cut(QRect(m_cropOffset, m_size)) : m_picture);
-    m_scene->update();
 }
 
 void ScreensnapEditor::MoveLastObject(int command, int pixels)
@@ -251,7 +330,6 @@ void ScreensnapEditor::MoveLastObject(int command, int pixels)
         return;
     }
     item->moveBy(delta.x(), delta.y());
-    m_scene->update();
 }
 
 void ScreensnapEditor::ResizeLastShape(int command, int pixels)
@@ -286,7 +364,6 @@ void ScreensnapEditor::ResizeLastShape(int command, int pixels)
         m_rect->setRect(next);
     else
         m_ellipse->setRect(next);
-    m_scene->update();
 }
 
 void ScreensnapEditor::mousePressEvent(QMouseEvent *event)
@@ -363,13 +440,40 @@ void ScreensnapEditor::mousePressEvent(QMouseEvent *event)
         m_drawing = false;
         break;
     }
+    // A shape being dragged repaints what it leaves and what it covers anew, not its whole box:
+    // a line across a large picture would repaint the picture at every step.
+    if (m_drawing && m_toolAtPress != ToolPen) {
+        setViewportUpdateMode(QGraphicsView::NoViewportUpdate);
+        m_dragArea = DraggedArea();
+    }
+}
+
+void ScreensnapEditor::EndDrag()
+{
+    if (viewportUpdateMode() == QGraphicsView::NoViewportUpdate) {
+        viewport()->update(m_dragArea.outer);
+        setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    }
+    m_dragArea = {};
 }
 
 void ScreensnapEditor::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_drawing)
         return;
-    const QPointF at = mapToScene(event->pos());
+    if (viewportUpdateMode() == QGraphicsView::NoViewportUpdate) {
+        Drag(mapToScene(event->pos()), event->pos());
+        const DragArea now = DraggedArea();
+        viewport()->update(
+            (m_dragArea.outer + now.outer) - (m_dragArea.inner.intersected(now.inner)));
+        m_dragArea = now;
+        return;
+    }
+    Drag(mapToScene(event->pos()), event->pos());
+}
+
+void ScreensnapEditor::Drag(const QPointF &at, const QPoint &viewAt)
+{
     switch (m_toolAtPress) {
     case ToolPen:
         m_stroke->AddPoint(at);
@@ -400,7 +504,7 @@ void ScreensnapEditor::mouseMoveEvent(QMouseEvent *event)
         if (m_band) {
             m_endPoint = m_band->mapFromScene(at);
             m_band->setRect(Normalised(m_startPoint, m_endPoint));
-            m_movePoint = event->pos();
+            m_movePoint = viewAt;
         }
         break;
     default:
@@ -414,6 +518,7 @@ void ScreensnapEditor::mouseReleaseEvent(QMouseEvent *event)
         emit ContextMenuRequest(event->pos());
     if (event->button() != Qt::LeftButton || !m_drawing)
         return;
+    EndDrag();
     switch (m_toolAtPress) {
     case ToolCallout:
         OpenTextDialog(true);

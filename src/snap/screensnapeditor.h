@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointF>
+#include <QRegion>
 
 class QBrushItem;
 class QGraphicsEllipseItem;
@@ -91,6 +92,16 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
+    // What a dragged shape paints: `outer` holds all of it, `inner` the part that stays the same
+    // colour while the shape changes (empty inside an outline, the fill inside a filled one).
+    struct DragArea
+    {
+        QRegion outer;
+        QRegion inner;
+    };
+    DragArea DraggedArea() const;
+    void Drag(const QPointF &at, const QPoint &viewAt);
+    void EndDrag();
     void AddObject(QGraphicsItem *item);
     void DropRedo();
     void SetPicture(const QPixmap &picture);
@@ -122,6 +133,7 @@ private:
     QPoint m_pressPoint;
     QPoint m_movePoint;
     QPen m_pen;
+    DragArea m_dragArea;
 
     QBrushItem *m_stroke = nullptr;
     QGraphicsLineItem *m_line = nullptr;
