@@ -164,8 +164,8 @@ ScreensnapEditor::DragArea ScreensnapEditor::DraggedArea() const
     const auto line = [margin](const QGraphicsItem *item, const QLineF &l, bool heads) {
         const QLineF scene(item->mapToScene(l.p1()), item->mapToScene(l.p2()));
         QRegion area = LineArea(scene, margin);
-        // The arrow heads reach 16 pixels from the ends.
-        const int reach = margin + 17;
+        // The barbs of an arrow head are 16 * sqrt(2) pixels long.
+        const int reach = margin + 24;
         if (heads) {
             for (const QPointF &end : { scene.p1(), scene.p2() })
                 area += QRect(end.toPoint(), QSize()).adjusted(-reach, -reach, reach, reach);
