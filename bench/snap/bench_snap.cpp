@@ -2,7 +2,9 @@
 // - from the snap command to the capture surface shown (grab, picture, surface, first paint);
 // - the longest GUI stall while a pen stroke is drawn over the 4K picture (each pointer move
 //   handled and painted before the next).
-// Prints medians and maxima against the goals; exits 1 when a goal is missed.
+// Prints medians and maxima against the goals; exits 1 when a goal is missed. Beside the wall
+// clock, the open is given as CPU time and pages touched for the first time (this process and the
+// X server), which do not depend on what else the machine runs.
 
 #include "benchgoals.h"
 #include "desktopcapture.h"
@@ -13,13 +15,21 @@
 #include "tempxdg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +39,51 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// CPU milliseconds and minor page faults so far of this process and of its X server.
+struct Cost
+{
+    double cpu = 0;
+    double faults = 0;
+    Cost operator-(const Cost &o) const { return { cpu - o.cpu, faults - o.faults }; }
+};
+
+QByteArray XServerPid()
+{
+    // The private server is a child of this process.
+    const QString self = QString("/proc/%1/task").arg(getpid());
+    for (const QString &task : QDir(self).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(self + "/" + task + "/children");
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            QFile comm("/proc/" + pid.trimmed() + "/comm");
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Xvfb")
+                return pid.trimmed();
+        }
+    }
+    return {};
+}
+
+Cost Now(const QByteArray &server)
+{
+    rusage self {};
+    getrusage(RUSAGE_SELF, &self);
+    Cost cost;
+    cost.cpu = (self.ru_utime.tv_sec + self.ru_stime.tv_sec) * 1e3
+        + (self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e3;
+    cost.faults = double(self.ru_minflt);
+    QFile stat("/proc/" + server + "/stat");
+    if (!server.isEmpty() && stat.open(QIODevice::ReadOnly)) {
+        // Fields after the command's closing parenthesis: minflt is the 8th, utime/stime 12th/13th.
+        const QList<QByteArray> f = stat.readAll().split(')').last().trimmed().split(' ');
+        if (f.size() > 12) {
+            cost.faults += f.at(7).toDouble();
+            cost.cpu += (f.at(11).toDouble() + f.at(12).toDouble()) * 1e3 / sysconf(_SC_CLK_TCK);
+        }
+    }
+    return cost;
+}
+
 void Send(QWidget *target, QEvent::Type type, QPoint at)
 {
     QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
@@ -36,6 +91,29 @@ void Send(QWidget *target, QEvent::Type type, QPoint at)
         Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
+
+// Counts the paints of a widget and the time they take: the filter runs each paint itself.
+class PaintClock : public QObject
+{
+public:
+    int count = 0;
+    double total = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        static_cast<QWidget *>(watched)->removeEventFilter(this);
+        QApplication::sendEvent(watched, event);
+        watched->installEventFilter(this);
+        total += timer.nsecsElapsed() / 1e6;
+        ++count;
+        return true;
+    }
+};
 
 } // namespace
 
@@ -63,9 +141,13 @@ int main(int argc, char *argv[])
 
     std::unique_ptr<DesktopCapture> capture = DesktopCapture::Create();
     SnapController snap(capture.get());
+    const QByteArray server = XServerPid();
     std::vector<double> open;
+    std::vector<double> openCpu;
+    std::vector<double> openPages;
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer timer;
+        const Cost before = Now(server);
         timer.start();
         snap.SnapWholeDesktop();
         ScreenSnapWidget *surface = snap.Surface();
@@ -75,6 +157,9 @@ int main(int argc, char *argv[])
         }
         QApplication::processEvents();
         open.push_back(timer.nsecsElapsed() / 1e6);
+        const Cost cost = Now(server) - before;
+        openCpu.push_back(cost.cpu);
+        openPages.push_back(cost.faults);
         delete surface;
         QTest::qWait(100);
     }
@@ -89,18 +174,26 @@ int main(int argc, char *argv[])
         t.restart();
         auto *surface = new ScreenSnapWidget(pixmap, "u", "t", 1);
         const double build = t.nsecsElapsed() / 1e6;
+        PaintClock paints;
+        surface->Editor()->viewport()->installEventFilter(&paints);
         t.restart();
         surface->show();
+        const double mapped = t.nsecsElapsed() / 1e6;
         (void)QTest::qWaitForWindowExposed(surface);
+        const double exposed = t.nsecsElapsed() / 1e6;
         QApplication::processEvents();
         const double show = t.nsecsElapsed() / 1e6;
-        std::printf("  parts: grab %.1f ms, to pixmap %.1f ms, surface %.1f ms, shown %.1f ms\n",
-            grab, convert, build, show);
+        std::printf("  parts: grab %.1f ms, to pixmap %.1f ms, surface %.1f ms, show() %.1f ms, "
+                    "exposed %.1f ms, shown %.1f ms; %d paints of the view, %.1f ms\n",
+            grab, convert, build, mapped, exposed, show, paints.count, paints.total);
         delete surface;
     }
     std::printf("snap command to surface shown (3840x2160): median %.1f ms, max %.1f ms "
                 "(goal < 150 ms)\n",
         Median(open), *std::max_element(open.begin(), open.end()));
+    std::printf("  CPU time (client and X server) median %.1f ms; 4 KiB pages touched first "
+                "median %.0f (%.1f MB; one 4K picture is %.1f MB)\n",
+        Median(openCpu), Median(openPages), Median(openPages) * 4096 / 1e6, 3840 * 2160 * 4 / 1e6);
     BenchGoals goals;
     goals.AtMost("snap command to surface shown, median", Median(open), 150, "ms");
 
@@ -110,25 +203,67 @@ int main(int argc, char *argv[])
     ScreensnapEditor *editor = surface->Editor();
     editor->SetPen(Qt::red, 6);
     QWidget *viewport = editor->viewport();
-    std::vector<double> steps;
-    const QPoint start(200, 400);
-    Send(viewport, QEvent::MouseButtonPress, start);
-    QApplication::processEvents();
-    for (int i = 1; i <= 600; ++i) {
-        const QPoint at(200 + i * 5, 400 + int(300 * std::sin(i / 40.0)));
+    // Each pointer step handled and painted (the posted paint runs on the second pass): wall
+    // clock, and this thread's CPU time, which other loads on the machine do not stretch.
+    double stepCpu = 0;
+    const auto step = [viewport, &stepCpu](QEvent::Type type, QPoint at) {
         QElapsedTimer timer;
+        timespec cpu0 {};
+        timespec cpu1 {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
         timer.start();
-        Send(viewport, QEvent::MouseMove, at);
+        Send(viewport, type, at);
         QApplication::processEvents();
-        steps.push_back(timer.nsecsElapsed() / 1e6);
+        QApplication::processEvents();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+        stepCpu = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
+        return timer.nsecsElapsed() / 1e6;
+    };
+
+    // A blurred area under the drags below: rendered once here, then painted like a picture.
+    editor->SetTool(ScreensnapEditor::ToolBlur);
+    double blur = step(QEvent::MouseButtonPress, QPoint(1000, 600));
+    blur = std::max(blur, step(QEvent::MouseMove, QPoint(2000, 1200)));
+    blur = std::max(blur, step(QEvent::MouseButtonRelease, QPoint(2000, 1200)));
+    std::printf("blur of a 1000x600 area on release: %.1f ms\n", blur);
+
+    static const struct
+    {
+        const char *name;
+        int tool;
+        bool fill;
+    } Drags[] = { { "pen stroke", ScreensnapEditor::ToolPen, false },
+        { "line", ScreensnapEditor::ToolLine, false },
+        { "rectangle", ScreensnapEditor::ToolRectangle, false },
+        { "filled rectangle", ScreensnapEditor::ToolRectangle, true },
+        { "ellipse", ScreensnapEditor::ToolEllipse, false },
+        { "blur area", ScreensnapEditor::ToolBlur, false } };
+    for (const auto &drag : Drags) {
+        editor->SetTool(drag.tool);
+        editor->SetFill(drag.fill);
+        std::vector<double> steps;
+        std::vector<double> cpu;
+        const QPoint start(200, 400);
+        steps.push_back(step(QEvent::MouseButtonPress, start));
+        cpu.push_back(stepCpu);
+        QPoint at = start;
+        for (int i = 1; i <= 600; ++i) {
+            // The pen wanders across the screen; the shapes grow to nearly all of it.
+            at = drag.tool == ScreensnapEditor::ToolPen
+                ? QPoint(200 + i * 5, 400 + int(300 * std::sin(i / 40.0)))
+                : start + QPoint(i * 3400 / 600, i * 1600 / 600);
+            steps.push_back(step(QEvent::MouseMove, at));
+            cpu.push_back(stepCpu);
+        }
+        steps.push_back(step(QEvent::MouseButtonRelease, at));
+        cpu.push_back(stepCpu);
+        const double longest = *std::max_element(steps.begin(), steps.end());
+        std::printf("%s over 4K, one step handled and painted: median %.2f ms, max %.2f ms "
+                    "(goal: no stall > 30 ms); CPU median %.2f ms, max %.2f ms\n",
+            drag.name, Median(steps), longest, Median(cpu),
+            *std::max_element(cpu.begin(), cpu.end()));
+        goals.AtMost((std::string("longest step, ") + drag.name).c_str(), longest, 30, "ms");
     }
-    Send(viewport, QEvent::MouseButtonRelease, QPoint(3200, 400));
-    QApplication::processEvents();
-    std::printf("pen stroke over 4K, one move handled and painted: median %.2f ms, max %.2f ms "
-                "(goal: no stall > 30 ms)\n",
-        Median(steps), *std::max_element(steps.begin(), steps.end()));
-    goals.AtMost(
-        "longest pen stroke step over 4K", *std::max_element(steps.begin(), steps.end()), 30, "ms");
 
     QElapsedTimer render;
     render.start();

@@ -14,6 +14,9 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcSnapEditor, "kw.snap")
 
@@ -27,6 +30,56 @@ QPen RubberBandPen()
 QRectF Normalised(const QPointF &a, const QPointF &b)
 {
     return QRectF(qMin(a.x(), b.x()), qMin(a.y(), b.y()), qAbs(a.x() - b.x()), qAbs(a.y() - b.y()));
+}
+
+// Fills what a picture of `picture` logical pixels at the origin leaves uncovered of `area`.
+void FillUncovered(
+    QPainter *painter, const QRectF &area, const QSizeF &picture, const QBrush &brush)
+{
+    if (area.right() > picture.width())
+        painter->fillRect(QRectF(QPointF(picture.width(), area.top()), area.bottomRight()), brush);
+    const qreal right = qMin(area.right(), picture.width());
+    if (area.bottom() > picture.height() && right > area.left())
+        painter->fillRect(
+            QRectF(QPointF(area.left(), picture.height()), QPointF(right, area.bottom())), brush);
+}
+
+// The pixels a line of `margin` half-width touches, as a run of small boxes along it.
+QRegion LineArea(const QLineF &line, int margin)
+{
+    QRegion area;
+    const int pieces = qMax(1, int(line.length() / 48) + 1);
+    for (int i = 0; i < pieces; ++i) {
+        const QPointF a = line.pointAt(qreal(i) / pieces);
+        const QPointF b = line.pointAt(qreal(i + 1) / pieces);
+        area
+            += QRectF(a, b).normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    }
+    return area;
+}
+
+// `part` blurred once, with the margin the blur spreads into; `offset` is where its top left
+// goes relative to the part's.
+QPixmap Blurred(const QPixmap &part, qreal radius, QPointF *offset)
+{
+    QGraphicsScene scratch;
+    auto *item = new QGraphicsPixmapItem(part);
+    auto *effect = new QGraphicsBlurEffect;
+    effect->setBlurRadius(radius);
+    effect->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
+    item->setGraphicsEffect(effect);
+    scratch.addItem(item);
+    const QRectF bounds = effect->boundingRect();
+    const qreal dpr = part.devicePixelRatio();
+    QImage image((bounds.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        scratch.render(&painter, QRectF(QPointF(0, 0), bounds.size()), bounds);
+    }
+    *offset = bounds.topLeft();
+    return QPixmap::fromImage(std::move(image));
 }
 
 } // namespace
@@ -45,16 +98,35 @@ ScreensnapEditor::ScreensnapEditor(const QPixmap &picture, QWidget *parent)
     setMouseTracking(false);
     setRenderHint(QPainter::Antialiasing);
     setAccessibleName(tr("Snap drawing area"));
+    // The picture covers the view: no background is filled under it, each pixel is written once.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground);
     m_scene = new QGraphicsScene(this);
     m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(m_scene);
-    setAutoFillBackground(true);
     m_size = (QSizeF(picture.size()) / m_dpr).toSize();
     SetPicture(m_picture);
-    m_textDialog = new textTool(this);
-    m_textDialog->setWindowFlag(Qt::Window);
-    connect(
-        m_textDialog, &textTool::TextEditCompleted, this, &ScreensnapEditor::onTextEditComplete);
+}
+
+textTool *ScreensnapEditor::TextDialog()
+{
+    // Made on first use: its font list costs more than the rest of the surface.
+    if (!m_textDialog) {
+        m_textDialog = new textTool(this);
+        m_textDialog->setWindowFlag(Qt::Window);
+        connect(m_textDialog, &textTool::TextEditCompleted, this,
+            &ScreensnapEditor::onTextEditComplete);
+    }
+    return m_textDialog;
+}
+
+void ScreensnapEditor::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    // Only what the picture leaves uncovered (a rounding strip at 2x, or a view larger than a
+    // cut) gets the window colour.
+    FillUncovered(painter, rect, PictureArea(), viewport()->palette().base());
 }
 
 ScreensnapEditor::~ScreensnapEditor()
@@ -78,6 +150,71 @@ QPixmap ScreensnapEditor::Cut(const QRect &logical) const
     QPixmap part = m_picture.copy(device);
     part.setDevicePixelRatio(m_dpr);
     return part;
+}
+
+ScreensnapEditor::DragArea ScreensnapEditor::DraggedArea() const
+{
+    // Half the pen, the antialiased edge and the rounding of a curve.
+    const int margin = m_pen.width() / 2 + 3;
+    const auto box = [margin](const QRectF &r) {
+        const QRect outer = r.toAlignedRect().adjusted(-margin, -margin, margin, margin);
+        const QRect inner = r.toAlignedRect().adjusted(margin, margin, -margin, -margin);
+        return DragArea { QRegion(outer), inner.isValid() ? QRegion(inner) : QRegion() };
+    };
+    const auto line = [margin](const QGraphicsItem *item, const QLineF &l, bool heads) {
+        const QLineF scene(item->mapToScene(l.p1()), item->mapToScene(l.p2()));
+        QRegion area = LineArea(scene, margin);
+        // The barbs of an arrow head are 16 * sqrt(2) pixels long.
+        const int reach = margin + 24;
+        if (heads) {
+            for (const QPointF &end : { scene.p1(), scene.p2() })
+                area += QRect(end.toPoint(), QSize()).adjusted(-reach, -reach, reach, reach);
+        }
+        return DragArea { area, QRegion() };
+    };
+    switch (m_toolAtPress) {
+    case ToolLine:
+        if (m_arrowLine)
+            return line(m_arrowLine, m_arrowLine->Line(), true);
+        if (m_line)
+            return line(m_line, m_line->line(), false);
+        break;
+    case ToolCallout:
+        if (m_callout)
+            return line(m_callout, m_callout->Line(), true);
+        break;
+    case ToolRectangle:
+        if (m_rect)
+            return box(m_rect->mapRectToScene(m_rect->rect()));
+        break;
+    case ToolEllipse:
+        if (m_ellipse) {
+            // A band along the outline, or for a filled one its box less the square inside it:
+            // few rectangles, where an exact elliptic region would cost more than it saves.
+            const QRectF r = m_ellipse->mapRectToScene(m_ellipse->rect());
+            if (m_fill) {
+                const QRectF inside = r.marginsRemoved(
+                    QMarginsF(r.width(), r.height(), r.width(), r.height()) * (1 - M_SQRT1_2) / 2);
+                return DragArea { box(r).outer, box(inside).inner };
+            }
+            QPainterPath path;
+            path.addEllipse(r);
+            QRegion band;
+            const QPolygonF outline = path.toFillPolygon();
+            for (int i = 1; i < outline.size(); ++i)
+                band += LineArea(QLineF(outline.at(i - 1), outline.at(i)), margin);
+            return DragArea { band, QRegion() };
+        }
+        break;
+    case ToolBlur:
+    case ToolCrop:
+        if (m_band)
+            return box(m_band->mapRectToScene(m_band->rect()));
+        break;
+    default:
+        break;
+    }
+    return {};
 }
 
 void ScreensnapEditor::SetTool(int tool)
@@ -111,13 +248,17 @@ QSize ScreensnapEditor::PictureSize() const
     return m_size;
 }
 
+QSizeF ScreensnapEditor::PictureArea() const
+{
+    return QSizeF(m_pictureItem->pixmap().size()) / m_dpr;
+}
+
 void ScreensnapEditor::AddObject(QGraphicsItem *item)
 {
     DropRedo();
     if (!item->scene())
         m_scene->addItem(item);
     m_objects.append(item);
-    m_scene->update();
 }
 
 void ScreensnapEditor::DropRedo()
@@ -136,7 +277,6 @@ void ScreensnapEditor::RemoveLastObject()
     QGraphicsItem *item = m_objects.takeLast();
     m_scene->removeItem(item);
     m_redo.append(item);
-    m_scene->update();
 }
 
 void ScreensnapEditor::RedoLastObject()
@@ -146,12 +286,12 @@ void ScreensnapEditor::RedoLastObject()
     QGraphicsItem *item = m_redo.takeLast();
     m_scene->addItem(item);
     m_objects.append(item);
-    m_scene->update();
 }
 
 void ScreensnapEditor::ResetScene()
 {
     DropRedo();
+    EndDrag();
     m_drawing = false;
     m_scene->clear();
     m_objects.clear();
@@ -165,7 +305,6 @@ void ScreensnapEditor::ResetScene()
     m_cropFrame = nullptr;
     // A cropped snap keeps showing the part it was cut to.
     SetPicture(m_cropped ? Cut(QRect(m_cropOffset, m_size)) : m_picture);
-    m_scene->update();
 }
 
 void ScreensnapEditor::MoveLastObject(int command, int pixels)
@@ -191,7 +330,6 @@ void ScreensnapEditor::MoveLastObject(int command, int pixels)
         return;
     }
     item->moveBy(delta.x(), delta.y());
-    m_scene->update();
 }
 
 void ScreensnapEditor::ResizeLastShape(int command, int pixels)
@@ -226,7 +364,6 @@ void ScreensnapEditor::ResizeLastShape(int command, int pixels)
         m_rect->setRect(next);
     else
         m_ellipse->setRect(next);
-    m_scene->update();
 }
 
 void ScreensnapEditor::mousePressEvent(QMouseEvent *event)
@@ -303,13 +440,40 @@ void ScreensnapEditor::mousePressEvent(QMouseEvent *event)
         m_drawing = false;
         break;
     }
+    // A shape being dragged repaints what it leaves and what it covers anew, not its whole box:
+    // a line across a large picture would repaint the picture at every step.
+    if (m_drawing && m_toolAtPress != ToolPen) {
+        setViewportUpdateMode(QGraphicsView::NoViewportUpdate);
+        m_dragArea = DraggedArea();
+    }
+}
+
+void ScreensnapEditor::EndDrag()
+{
+    if (viewportUpdateMode() == QGraphicsView::NoViewportUpdate) {
+        viewport()->update(m_dragArea.outer);
+        setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    }
+    m_dragArea = {};
 }
 
 void ScreensnapEditor::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_drawing)
         return;
-    const QPointF at = mapToScene(event->pos());
+    if (viewportUpdateMode() == QGraphicsView::NoViewportUpdate) {
+        Drag(mapToScene(event->pos()), event->pos());
+        const DragArea now = DraggedArea();
+        viewport()->update(
+            (m_dragArea.outer + now.outer) - (m_dragArea.inner.intersected(now.inner)));
+        m_dragArea = now;
+        return;
+    }
+    Drag(mapToScene(event->pos()), event->pos());
+}
+
+void ScreensnapEditor::Drag(const QPointF &at, const QPoint &viewAt)
+{
     switch (m_toolAtPress) {
     case ToolPen:
         m_stroke->AddPoint(at);
@@ -340,7 +504,7 @@ void ScreensnapEditor::mouseMoveEvent(QMouseEvent *event)
         if (m_band) {
             m_endPoint = m_band->mapFromScene(at);
             m_band->setRect(Normalised(m_startPoint, m_endPoint));
-            m_movePoint = event->pos();
+            m_movePoint = viewAt;
         }
         break;
     default:
@@ -354,6 +518,7 @@ void ScreensnapEditor::mouseReleaseEvent(QMouseEvent *event)
         emit ContextMenuRequest(event->pos());
     if (event->button() != Qt::LeftButton || !m_drawing)
         return;
+    EndDrag();
     switch (m_toolAtPress) {
     case ToolCallout:
         OpenTextDialog(true);
@@ -374,6 +539,7 @@ void ScreensnapEditor::scrollContentsBy(int, int) { }
 
 void ScreensnapEditor::OpenTextDialog(bool callout)
 {
+    TextDialog();
     m_textDialog->Reset();
     // Text stays readable when the highlighter is on.
     QColor textColor = m_penColor;
@@ -412,12 +578,10 @@ void ScreensnapEditor::Blur()
     const QRect r = Normalised(m_pressPoint, m_movePoint).toRect();
     if (r.width() < 1 || r.height() < 1)
         return;
-    auto *item = new QGraphicsPixmapItem(Cut(r.translated(m_cropOffset)));
-    item->setPos(r.topLeft());
-    auto *effect = new QGraphicsBlurEffect;
-    effect->setBlurRadius(10);
-    effect->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
-    item->setGraphicsEffect(effect);
+    // Blurred here once; the item is a plain picture, painted as fast as any other.
+    QPointF offset;
+    auto *item = new QGraphicsPixmapItem(Blurred(Cut(r.translated(m_cropOffset)), 10, &offset));
+    item->setPos(QPointF(r.topLeft()) + offset);
     AddObject(item);
 }
 
@@ -470,20 +634,21 @@ void ScreensnapEditor::Crop()
 QPixmap ScreensnapEditor::RenderPicture()
 {
     const QSizeF size(m_size);
-    QImage image((size * m_dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    // Painted straight into the result's format: the picture covers it, no clear or conversion.
+    QImage image((size * m_dpr).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(m_dpr);
-    image.fill(Qt::white);
     const bool frameShown = m_cropFrame && m_cropFrame->isVisible();
     if (frameShown)
         m_cropFrame->setVisible(false);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        m_scene->render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+        const QRectF area(QPointF(0, 0), size);
+        FillUncovered(&painter, QRectF(QPointF(0, 0), QSizeF(image.size()) / m_dpr), PictureArea(),
+            Qt::white);
+        m_scene->render(&painter, area, area);
     }
     if (frameShown)
         m_cropFrame->setVisible(true);
-    QPixmap result = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
-    result.setDevicePixelRatio(m_dpr);
-    return result;
+    return QPixmap::fromImage(std::move(image));
 }

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointF>
+#include <QRegion>
 
 class QBrushItem;
 class QGraphicsEllipseItem;
@@ -74,7 +75,7 @@ public:
     QPixmap RenderPicture();
     // The picture's size in logical pixels (the cropped part after a crop).
     QSize PictureSize() const;
-    textTool *TextDialog() const { return m_textDialog; }
+    textTool *TextDialog();
 
 signals:
     void ContextMenuRequest(QPoint pos);
@@ -88,12 +89,25 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
+    // What a dragged shape paints: `outer` holds all of it, `inner` the part that stays the same
+    // colour while the shape changes (empty inside an outline, the fill inside a filled one).
+    struct DragArea
+    {
+        QRegion outer;
+        QRegion inner;
+    };
+    DragArea DraggedArea() const;
+    void Drag(const QPointF &at, const QPoint &viewAt);
+    void EndDrag();
     void AddObject(QGraphicsItem *item);
     void DropRedo();
     void SetPicture(const QPixmap &picture);
     QPixmap Cut(const QRect &logical) const;
+    // The logical area the picture item covers (a half pixel more or less than PictureSize()).
+    QSizeF PictureArea() const;
     void OpenTextDialog(bool callout);
     void Blur();
     void Crop();
@@ -119,6 +133,7 @@ private:
     QPoint m_pressPoint;
     QPoint m_movePoint;
     QPen m_pen;
+    DragArea m_dragArea;
 
     QBrushItem *m_stroke = nullptr;
     QGraphicsLineItem *m_line = nullptr;

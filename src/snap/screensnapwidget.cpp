@@ -29,11 +29,13 @@ ScreenSnapWidget::ScreenSnapWidget(const QPixmap &picture, const QString &userNa
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Screen snap"));
+    // The drawing area covers the whole surface: no first clear of the window.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
     const QSize logical = (QSizeF(picture.size()) / picture.devicePixelRatio()).toSize();
     resize(logical);
     m_editor = new ScreensnapEditor(picture, this);
     m_editor->setGeometry(0, 0, logical.width(), logical.height());
-    m_editor->setAutoFillBackground(true);
     m_editor->SetPen(QColor(Qt::red), 1);
     m_editor->SetTool(ScreensnapEditor::ToolPen);
     connect(m_toolbox.get(), &PaintTools::ToolAction, this, &ScreenSnapWidget::ToolAction);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -164,6 +165,60 @@ private slots:
         QCOMPARE(Variance(image, QRect(150, 10, 40, 20)), before);
         // No rubber band is left behind.
         QCOMPARE(e.view.scene()->items().size(), 2);
+    }
+
+    // A drag in steps on a shown view leaves on screen exactly what a full paint shows: no trace
+    // of the shape's earlier sizes.
+    void dragLeavesNoTrace_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("arrowMode");
+        QTest::addColumn<bool>("fill");
+        using E = ScreensnapEditor;
+        QTest::newRow("line") << int(E::ToolLine) << 0 << false;
+        QTest::newRow("arrow at the end") << int(E::ToolLine) << 2 << false;
+        QTest::newRow("arrows at both ends") << int(E::ToolLine) << 3 << false;
+        QTest::newRow("rectangle") << int(E::ToolRectangle) << 0 << false;
+        QTest::newRow("filled rectangle") << int(E::ToolRectangle) << 0 << true;
+        QTest::newRow("ellipse") << int(E::ToolEllipse) << 0 << false;
+        QTest::newRow("filled ellipse") << int(E::ToolEllipse) << 0 << true;
+        QTest::newRow("crop band") << int(E::ToolCrop) << 0 << false;
+    }
+    void dragLeavesNoTrace()
+    {
+        QFETCH(int, tool);
+        QFETCH(int, arrowMode);
+        QFETCH(bool, fill);
+        Editor e;
+        e.view.SetPen(Qt::red, 5);
+        e.view.SetTool(tool);
+        e.view.SetArrowMode(arrowMode);
+        e.view.SetFill(fill);
+        e.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e.view));
+        QWidget *viewport = e.view.viewport();
+        // Grows, then shrinks back over what it covered; the crop band is let go of elsewhere.
+        // Lines go nearly level, so that the heads' barbs reach past the line's own box.
+        const QList<QPoint> path = tool == ScreensnapEditor::ToolLine
+            ? QList<QPoint> { { 60, 25 }, { 100, 30 }, { 140, 35 }, { 180, 40 } }
+            : QList<QPoint> { { 60, 50 }, { 110, 90 }, { 190, 140 }, { 150, 120 }, { 90, 70 } };
+        Send(viewport, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+        for (const QPoint &at : path) {
+            Send(viewport, QEvent::MouseMove, at, Qt::LeftButton);
+            QApplication::processEvents();
+            QApplication::processEvents();
+        }
+        if (tool != ScreensnapEditor::ToolCrop)
+            Send(viewport, QEvent::MouseButtonRelease, path.last(), Qt::LeftButton);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QImage shown = e.view.screen()
+                                 ->grabWindow(e.view.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage full = e.view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), full.size());
+        QCOMPARE(shown, full);
     }
 
     void blurWithoutDragAddsNothing()
@@ -457,6 +512,26 @@ private slots:
         const QImage cut = e.Render();
         QCOMPARE(cut.size(), QSize(200, 100));
         QCOMPARE(cut.pixel(10, 10), picture.toImage().pixel(110, 110));
+    }
+
+    // What the picture leaves uncovered is filled, never left as stale pixels: the half pixel of an
+    // odd-sized 2x picture in the render, and a view larger than its picture on screen.
+    void uncoveredAreasAreFilled()
+    {
+        Editor odd(Picture(QSize(201, 151), false, 2));
+        const QImage render = odd.Render();
+        QCOMPARE(render.size(), (QSizeF(odd.view.PictureSize()) * 2).toSize());
+        QCOMPARE(QColor(render.pixel(100, 75)), Grey);
+        QCOMPARE(QColor(render.pixel(render.width() - 1, 10)), QColor(Qt::white));
+        QCOMPARE(QColor(render.pixel(10, render.height() - 1)), QColor(Qt::white));
+
+        Editor wide;
+        wide.view.resize(260, 190);
+        const QImage shown = wide.view.grab().toImage();
+        QCOMPARE(QColor(shown.pixel(100, 75)), Grey);
+        const QColor base = wide.view.viewport()->palette().base().color();
+        QCOMPARE(QColor(shown.pixel(230, 170)), base);
+        QCOMPARE(QColor(shown.pixel(100, 170)), base);
     }
 };
 
