@@ -11,10 +11,20 @@ namespace {
 
 const QString Masked = QStringLiteral("***");
 
-// Kept open for the life of the program; it follows the log folder setting.
+// Kept open for the life of the program; it follows the log folder and size settings, read
+// again only after the settings were written.
 LogFile &File()
 {
     static LogFile file;
+    static quint64 generation = 0;
+    static bool read = false;
+    SettingsProvider *settings = SettingsProvider::Instance();
+    if (!read || generation != settings->Generation()) {
+        read = true;
+        generation = settings->Generation();
+        file.SetPath(ApiLogWriter::FilePath());
+        file.SetSizeLimit(ApiLogWriter::SizeLimit());
+    }
     return file;
 }
 
@@ -83,8 +93,6 @@ qint64 ApiLogWriter::SizeLimit()
 void ApiLogWriter::Write(const QString &text)
 {
     LogFile &file = File();
-    file.SetPath(FilePath());
-    file.SetSizeLimit(SizeLimit());
     const LogClock::Stamp now = LogClock::Now();
     file.Append(Entry(QTime(now.hour, now.minute, now.second), Mask(text)).toLatin1());
 }

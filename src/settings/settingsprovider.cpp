@@ -278,6 +278,7 @@ bool SettingsProvider::MakePrivateFile(const QString &path)
 
 void SettingsProvider::Reload()
 {
+    ++m_generation;
     if (m_settings)
         m_settings->sync();
     m_settings.reset();
@@ -316,6 +317,7 @@ SettingsProvider::SETTINGS SettingsProvider::GetSettings()
     GetPreviousMemos();
 
     if (store.value("IS_FIRST_RUN", true).toBool()) {
+        ++m_generation;
         store.setValue("IS_FIRST_RUN", false);
         SaveSettings(s);
     }
@@ -324,6 +326,7 @@ SettingsProvider::SETTINGS SettingsProvider::GetSettings()
 
 void SettingsProvider::SaveSettings(const SETTINGS &settings)
 {
+    ++m_generation;
     QSettings &store = Store();
     for (const Entry &e : Table()) {
         if (e.save == Save::Never)
@@ -342,6 +345,7 @@ void SettingsProvider::SaveSettings(const SETTINGS &settings)
 
 void SettingsProvider::SetValue(const QString &key, const QVariant &value)
 {
+    ++m_generation;
     Store().setValue(key, value);
     Store().sync();
 }
@@ -353,6 +357,7 @@ QVariant SettingsProvider::Value(const QString &key, const QVariant &defaultValu
 
 void SettingsProvider::SaveWindowGeometry(const QRect &rect)
 {
+    ++m_generation;
     QSettings &store = Store();
     store.setValue(GeometryKeys[0], rect.left());
     store.setValue(GeometryKeys[1], rect.top());
@@ -363,12 +368,14 @@ void SettingsProvider::SaveWindowGeometry(const QRect &rect)
 
 void SettingsProvider::SetUpdateDate(const QDate &date)
 {
+    ++m_generation;
     Store().setValue("/update/date", date);
     Store().sync();
 }
 
 void SettingsProvider::ResetAllSettings()
 {
+    ++m_generation;
     QSettings &store = Store();
     for (const Entry &e : Table()) {
         if (e.group != Group::General || e.reset == Reset::Keep)
@@ -382,6 +389,7 @@ void SettingsProvider::ResetAllSettings()
 
 void SettingsProvider::ResetAppearance()
 {
+    ++m_generation;
     QSettings &store = Store();
     for (const Entry &e : Table()) {
         if (e.group == Group::Appearance)
@@ -392,6 +400,7 @@ void SettingsProvider::ResetAppearance()
 
 void SettingsProvider::ResetHotKeys()
 {
+    ++m_generation;
     QSettings &store = Store();
     for (const QString &key : HotKeyKeys())
         store.setValue(key, QString());
@@ -472,6 +481,7 @@ bool EnsureKeyPair(const QString &publicPath, const QString &privatePath)
 
 void SettingsProvider::SaveCredentials(const QString &loginName, const QString &password)
 {
+    ++m_generation;
     const QString publicPath = KeyFolder() + "/publicKey.pem";
     const QString privatePath = KeyFolder() + "/privateKey.pem";
     QByteArray stored;

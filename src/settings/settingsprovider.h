@@ -131,6 +131,8 @@ public:
     SERVICE_SETTINGS GetServiceSettings();
     // The log folder alone, read afresh (cheaper than a whole GetSettings for every log line).
     QString LogLocation();
+    // Changes with every write through this provider: readers may keep what they read until then.
+    quint64 Generation() const { return m_generation; }
 
     // Stored credentials: the login name in clear, the password RSA-encrypted with the per-user
     // key pair (made on first need in the private key folder).
@@ -163,6 +165,7 @@ private:
     QStringList m_prevMemos;
     QList<MEMO_ENTRY> m_memoHistory;
     std::unique_ptr<QSettings> m_settings;
+    quint64 m_generation = 0;
     SETTINGS m_cached;
 
 public:
