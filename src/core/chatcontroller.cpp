@@ -145,9 +145,12 @@ ChatWindowDialog *ChatController::OpenConversation(
     window->setObjectName(QStringLiteral("ChatDialog"));
     window->SetupConversation(&m_client, m_own, item, textMessage);
     m_windows.append(window);
+    // Shown by its setup already; later shows, hides and the close are watched.
     window->installEventFilter(this);
     connect(
         window, &QObject::destroyed, this, [this] { TellWindowCount(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { TellWindowCount(); }, Qt::QueuedConnection);
     m_log.Write(QStringLiteral("Chat was showed"));
     return window;
 }
