@@ -4,6 +4,7 @@
 #include "chathistoryfile.h"
 #include "chatwindowdialog.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcChatController, "kw.core.chat")
@@ -76,6 +77,24 @@ QList<ChatWindowDialog *> ChatController::OpenWindows() const
     return open;
 }
 
+bool ChatController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Counted once the show or hide has been done.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        QMetaObject::invokeMethod(
+            this, [this] { TellWindowCount(); }, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+void ChatController::TellWindowCount()
+{
+    const int count = OpenChatWindowCount();
+    if (count == m_toldWindowCount)
+        return;
+    m_toldWindowCount = count;
+    emit OpenChatWindowCountChanged(count);
+}
+
 ChatWindowDialog *ChatController::FindWindow(const QString &userName) const
 {
     for (ChatWindowDialog *window : OpenWindows())
@@ -126,6 +145,12 @@ ChatWindowDialog *ChatController::OpenConversation(
     window->setObjectName(QStringLiteral("ChatDialog"));
     window->SetupConversation(&m_client, m_own, item, textMessage);
     m_windows.append(window);
+    // Shown by its setup already; later shows, hides and the close are watched.
+    window->installEventFilter(this);
+    connect(
+        window, &QObject::destroyed, this, [this] { TellWindowCount(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { TellWindowCount(); }, Qt::QueuedConnection);
     m_log.Write(QStringLiteral("Chat was showed"));
     return window;
 }

@@ -43,6 +43,8 @@ public:
 signals:
     // A tray balloon with the information icon.
     void ShowBalloon(const QString &title, const QString &text, int msecs);
+    // OpenChatWindowCount() changed: a window was shown, hidden or closed.
+    void OpenChatWindowCountChanged(int count);
 
 public slots:
     void OnSignedIn(const RestAPI::SecurityUserInfo &user);
@@ -55,7 +57,11 @@ public slots:
     // The last "new message" balloon was clicked: open that conversation.
     void OnBalloonClicked();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void TellWindowCount();
     ChatWindowDialog *OpenConversation(
         const RosterManager::ROSTER_ITEM &item, const QString &textMessage, const QString &logText);
     ChatWindowDialog *FindWindow(const QString &userName) const;
@@ -68,4 +74,5 @@ private:
     CurrentMember m_currentMember;
     QList<QPointer<ChatWindowDialog>> m_windows;
     std::optional<RosterManager::ROSTER_ITEM> m_balloonMember;
+    int m_toldWindowCount = 0;
 };

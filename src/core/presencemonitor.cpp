@@ -16,17 +16,84 @@ PresenceMonitor::PresenceMonitor(
     , m_chatCount([] { return 0; })
     , m_groupCount([] { return 0; })
 {
-    connect(&m_timer, &QTimer::timeout, this, &PresenceMonitor::Check);
+    connect(&m_timer, &QTimer::timeout, this, &PresenceMonitor::Tick);
+    connect(&m_network, &NetworkChecker::OnlineChanged, this, [this] {
+        if (m_running && !NetworkPolled())
+            CheckNetwork();
+    });
+    // A start while locked or offline, and a status chosen while offline, are checked on the
+    // next turn of the event loop, as a tick would have.
+    connect(
+        &m_session, &TrackingSession::TrackingChanged, this,
+        [this] {
+            if (!m_running)
+                return;
+            if (!DesktopPolled())
+                CheckLock();
+            if (!NetworkPolled())
+                CheckNetwork();
+        },
+        Qt::QueuedConnection);
+    connect(
+        &m_session, &TrackingSession::StatusChanged, this,
+        [this] {
+            if (m_running && !NetworkPolled())
+                CheckNetwork();
+        },
+        Qt::QueuedConnection);
+}
+
+void PresenceMonitor::SetDesktopState(DesktopState *state)
+{
+    disconnect(m_desktopChanges);
+    m_desktopState = state;
+    if (m_desktopState) {
+        m_desktopState->WatchIdleLimit(Intervals::IdleLimit);
+        m_desktopChanges = connect(m_desktopState->Notifier(), &DesktopStateNotifier::Changed, this,
+            &PresenceMonitor::OnDesktopChanged);
+    }
+    UpdateTimer();
+}
+
+void PresenceMonitor::SetCountsSignalled(bool signalled)
+{
+    m_countsSignalled = signalled;
+    UpdateTimer();
 }
 
 void PresenceMonitor::Start()
 {
-    m_timer.start(Intervals::Scaled(Intervals::StateChecker));
+    m_running = true;
+    UpdateTimer();
+    // What is told by events starts from a first look.
+    if (!DesktopPolled() || !NetworkPolled() || m_countsSignalled)
+        Check();
 }
 
 void PresenceMonitor::Stop()
 {
+    m_running = false;
     m_timer.stop();
+}
+
+bool PresenceMonitor::DesktopPolled() const
+{
+    return m_desktopState && !m_desktopState->SignalsChanges();
+}
+
+bool PresenceMonitor::NetworkPolled() const
+{
+    return !m_network.SignalsChanges();
+}
+
+void PresenceMonitor::UpdateTimer()
+{
+    if (m_running && (DesktopPolled() || NetworkPolled() || !m_countsSignalled)) {
+        if (!m_timer.isActive())
+            m_timer.start(Intervals::Scaled(Intervals::StateChecker));
+    } else {
+        m_timer.stop();
+    }
 }
 
 void PresenceMonitor::Check()
@@ -35,6 +102,37 @@ void PresenceMonitor::Check()
     CheckLock();
     CheckCounts();
     CheckNetwork();
+}
+
+// Only what no event tells, in the order of a full check.
+void PresenceMonitor::Tick()
+{
+    if (DesktopPolled()) {
+        CheckIdle();
+        CheckLock();
+    }
+    if (!m_countsSignalled)
+        CheckCounts();
+    if (NetworkPolled())
+        CheckNetwork();
+}
+
+void PresenceMonitor::OnDesktopChanged()
+{
+    if (!m_running)
+        return;
+    if (DesktopPolled()) { // the back end lost its events
+        UpdateTimer();
+        return;
+    }
+    CheckIdle();
+    CheckLock();
+}
+
+void PresenceMonitor::CountsChanged()
+{
+    if (m_running)
+        CheckCounts();
 }
 
 void PresenceMonitor::CheckIdle()
@@ -64,7 +162,7 @@ void PresenceMonitor::CheckLock()
 {
     if (!m_session.IsTracking() || !m_desktopState)
         return;
-    // Runs four times a second: the one setting it needs is read only when it matters.
+    // The one setting it needs is read only when it matters.
     auto stopWhileLocked = [] {
         return SettingsProvider::Instance()->Value("STOP_WHILE_COMPUTER_IS_LOCKED", false).toBool();
     };

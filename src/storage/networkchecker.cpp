@@ -15,9 +15,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcStorage)
 NetworkChecker::NetworkChecker(QObject *parent, QString host, int value)
     : QObject(parent)
     , m_value(value)
-    , m_manager(new QNetworkConfigurationManager)
 {
-    m_manager->updateConfigurations();
     SetHost(host);
 }
 
@@ -42,14 +40,35 @@ void NetworkChecker::SetOnlineTest(OnlineTest test)
     OnlineTestOverride() = std::move(test);
 }
 
+bool NetworkChecker::SignalsChanges() const
+{
+    return !OnlineTestOverride();
+}
+
+// A service on this machine is reachable without any network interface being up.
+bool NetworkChecker::HostIsLocal() const
+{
+    const QString host = QUrl(m_hostUrl).host();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+void NetworkChecker::FollowNetwork()
+{
+    if (m_manager || HostIsLocal())
+        return;
+    m_manager = std::make_unique<QNetworkConfigurationManager>();
+    connect(m_manager.get(), &QNetworkConfigurationManager::onlineStateChanged, this,
+        &NetworkChecker::OnlineChanged);
+    m_manager->updateConfigurations();
+}
+
 bool NetworkChecker::IsOnline()
 {
     if (OnlineTestOverride())
         return OnlineTestOverride()();
-    // A service on this machine is reachable without any network interface being up.
-    const QString host = QUrl(m_hostUrl).host();
-    if (host == QLatin1String("localhost") || QHostAddress(host).isLoopback())
+    if (HostIsLocal())
         return true;
+    FollowNetwork();
     // The long-lived manager follows the interfaces by itself; asking it is cheap.
     return m_manager->isOnline();
 }
@@ -62,8 +81,15 @@ QString NetworkChecker::ServiceHost()
 
 void NetworkChecker::SetHost(QString host)
 {
-    if (!host.isEmpty())
-        m_hostUrl = QStringLiteral("http://") + host;
+    if (host.isEmpty())
+        return;
+    // A move between a local and a remote host can change the answer.
+    const bool followed = SignalsChanges() && !m_hostUrl.isEmpty();
+    const bool before = followed && IsOnline();
+    m_hostUrl = QStringLiteral("http://") + host;
+    FollowNetwork();
+    if (followed && IsOnline() != before)
+        emit OnlineChanged(!before);
 }
 
 void NetworkChecker::LookupHost(QString host)

@@ -13,7 +13,9 @@ class QNetworkConfigurationManager;
 QT_WARNING_POP
 
 // Tells the capture path whether the network is up and whether the service's host name
-// resolved. Look-ups run asynchronously; their answer arrives on the event loop.
+// resolved. Look-ups run asynchronously; their answer arrives on the event loop. A change of
+// the network's state is told by OnlineChanged; for a service on this machine there is none,
+// and no network configuration manager (with its bearer thread) is started at all.
 class NetworkChecker : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
     // Whether the network is up (always for a service on this machine); a fresh answer each
     // call, from a manager that lives as long as the checker.
     bool IsOnline();
+    // Whether OnlineChanged tells every change of IsOnline (not while a test replaces it).
+    bool SignalsChanges() const;
     // Replaces the answer of IsOnline for every checker (tests).
     using OnlineTest = std::function<bool()>;
     static void SetOnlineTest(OnlineTest test);
@@ -37,11 +41,15 @@ public:
 
 signals:
     void HostLookupFinished(bool reachable);
+    void OnlineChanged(bool online);
 
 public slots:
     void hostLookupResult(QHostInfo host);
 
 private:
+    bool HostIsLocal() const;
+    void FollowNetwork();
+
     QString m_hostUrl;
     int m_value;
     std::unique_ptr<QNetworkConfigurationManager> m_manager;

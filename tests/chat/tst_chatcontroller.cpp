@@ -293,6 +293,7 @@ void TestChatController::untrustedServerRefused()
 void TestChatController::conversationsAndUnknownSenders()
 {
     m_chat->Client().configuration().setDomain("localhost");
+    QSignalSpy counts(m_chat.get(), &ChatController::OpenChatWindowCountChanged);
     m_chat->StartConversation();
     QCOMPARE(m_chat->OpenChatWindowCount(), 0);
 
@@ -308,6 +309,9 @@ void TestChatController::conversationsAndUnknownSenders()
     QVERIFY(viewText(window).contains("Omar Haddad:\nfirst words"));
     m_chat->StartConversation();
     QCOMPARE(m_chat->OpenChatWindowCount(), 1);
+    // told once for the new window, not for raising it again
+    QTRY_COMPARE(counts.size(), 1);
+    QCOMPARE(counts.last().at(0).toInt(), 1);
 
     // a sender on the chat domain who is not in the roster: a balloon, nothing stored
     QSignalSpy balloons(m_chat.get(), &ChatController::ShowBalloon);
@@ -321,6 +325,8 @@ void TestChatController::conversationsAndUnknownSenders()
     // a closed window no longer counts
     window->close();
     QCOMPARE(m_chat->OpenChatWindowCount(), 0);
+    QTRY_COMPARE(counts.size(), 2);
+    QCOMPARE(counts.last().at(0).toInt(), 0);
 }
 
 KW_TEST_MAIN_PRIVATE_X(TestChatController)

@@ -1,4 +1,5 @@
 #include "fake/fakedesktopstate.h"
+#include "intervals.h"
 #include "presencemonitor.h"
 #include "sessionfixture.h"
 #include "testmain.h"
@@ -12,7 +13,7 @@ class TestPresenceMonitor : public QObject
 
     std::unique_ptr<SessionFixture> f;
     std::unique_ptr<PresenceMonitor> m;
-    FakeDesktopState m_desktop;
+    std::unique_ptr<FakeDesktopState> m_desktop;
     bool m_online = true;
 
 private slots:
@@ -28,18 +29,30 @@ private slots:
     void init()
     {
         SessionFixture::Set("STOP_WHILE_COMPUTER_IS_LOCKED", false);
-        m_desktop = FakeDesktopState();
+        m_desktop = std::make_unique<FakeDesktopState>();
         m_online = true;
         f = std::make_unique<SessionFixture>();
         f->session.SignIn("ann");
         m = std::make_unique<PresenceMonitor>(f->session, f->network, f->log);
-        m->SetDesktopState(&m_desktop);
+        m->SetDesktopState(m_desktop.get());
     }
 
     void cleanup()
     {
         m.reset();
         f.reset();
+        m_desktop.reset();
+        NetworkChecker::SetOnlineTest([this] { return m_online; });
+    }
+
+    // Everything told by events: the monitor starts without a timer.
+    void startEventDriven()
+    {
+        NetworkChecker::SetOnlineTest({}); // the service is on loopback: always online
+        m_desktop->SetSignalsChanges(true);
+        m->SetDesktopState(m_desktop.get());
+        m->SetCountsSignalled(true);
+        m->Start();
     }
 
     void idleAndBack_data()
@@ -58,18 +71,18 @@ private slots:
         if (tracking)
             f->session.Start("Alpha", 7);
         f->session.ChangeStatus(RosterManager::STATUS(before));
-        m_desktop.SetIdleMs(899999);
+        m_desktop->SetIdleMs(899999);
         m->Check();
         QCOMPARE(int(f->session.Status()), before);
-        m_desktop.SetIdleMs(900000);
+        m_desktop->SetIdleMs(900000);
         m->Check();
         m->Check();
         QCOMPARE(int(f->session.Status()), idle);
         QCOMPARE(f->LogText().count("Tracking time stopped by idle time"), 1);
-        m_desktop.SetIdleMs(5000); // input, but not within the last second
+        m_desktop->SetIdleMs(5000); // input, but not within the last second
         m->Check();
         QCOMPARE(int(f->session.Status()), idle);
-        m_desktop.SetIdleMs(200);
+        m_desktop->SetIdleMs(200);
         m->Check();
         QCOMPARE(int(f->session.Status()), before);
         QCOMPARE(f->session.IsTracking(), tracking);
@@ -93,9 +106,9 @@ private slots:
         SessionFixture::Set("STOP_WHILE_COMPUTER_IS_LOCKED", setting);
         f->session.Start("Alpha", 7);
         if (locked)
-            m_desktop.SetLocked(true);
+            m_desktop->SetLocked(true);
         else
-            m_desktop.SetScreenSaverRunning(true);
+            m_desktop->SetScreenSaverRunning(true);
         m->Check();
         QCOMPARE(f->session.IsTracking(), !stops);
         QCOMPARE(
@@ -114,6 +127,113 @@ private slots:
         m_online = true;
         m->Check();
         QCOMPARE(f->session.Status(), RosterManager::STATUS_ONLINE_TRACKING);
+    }
+
+    void timerRunsForWhatIsNotTold_data()
+    {
+        QTest::addColumn<bool>("desktopTells");
+        QTest::addColumn<bool>("networkTells");
+        QTest::addColumn<bool>("countsTold");
+        QTest::addColumn<bool>("timer");
+        QTest::newRow("everything told") << true << true << true << false;
+        QTest::newRow("desktop asked") << false << true << true << true;
+        QTest::newRow("network asked") << true << false << true << true;
+        QTest::newRow("counts asked") << true << true << false << true;
+    }
+    void timerRunsForWhatIsNotTold()
+    {
+        QFETCH(bool, desktopTells);
+        QFETCH(bool, networkTells);
+        QFETCH(bool, countsTold);
+        QFETCH(bool, timer);
+        if (networkTells)
+            NetworkChecker::SetOnlineTest({});
+        m_desktop->SetSignalsChanges(desktopTells);
+        m->SetDesktopState(m_desktop.get());
+        QCOMPARE(m_desktop->WatchedIdleLimit(), qint64(Intervals::IdleLimit));
+        m->SetCountsSignalled(countsTold);
+        QVERIFY(!m->Timer().isActive());
+        m->Start();
+        QCOMPARE(m->Timer().isActive(), timer);
+        m->Stop();
+        QVERIFY(!m->Timer().isActive());
+    }
+
+    // The desktop's events alone drive the checks: the same changes and log lines as ticks.
+    void desktopEvents_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("status"); // after the event (a stop gives 6: private when stopped)
+        QTest::addColumn<bool>("tracking");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("idle reaches the limit")
+            << "idle" << 3 << true << "Tracking time stopped by idle time";
+        QTest::newRow("input returns") << "input" << 1 << true << "";
+        QTest::newRow("lock on") << "lock" << 6 << false << "Tracking time stopped by system lock";
+        QTest::newRow("screen saver on")
+            << "screen saver" << 6 << false << "Tracking time stopped by screensaver";
+        QTest::newRow("tracking starts while locked")
+            << "start locked" << 6 << false << "Tracking time stopped by system lock";
+    }
+    void desktopEvents()
+    {
+        QFETCH(QString, event);
+        QFETCH(int, status);
+        QFETCH(bool, tracking);
+        QFETCH(QString, logLine);
+        SessionFixture::Set("STOP_WHILE_COMPUTER_IS_LOCKED", true);
+        startEventDriven();
+        if (event == "start locked")
+            m_desktop->SetLocked(true);
+        f->session.Start("Alpha", 7);
+        QCoreApplication::processEvents();
+        QVERIFY(!m->Timer().isActive());
+
+        if (event == "idle")
+            m_desktop->SetIdleMs(Intervals::IdleLimit);
+        else if (event == "input") {
+            m_desktop->SetIdleMs(Intervals::IdleLimit);
+            QTRY_COMPARE(int(f->session.Status()), 3);
+            m_desktop->SetIdleMs(10);
+        } else if (event == "lock")
+            m_desktop->SetLocked(true);
+        else if (event == "screen saver")
+            m_desktop->SetScreenSaverRunning(true);
+        QTRY_COMPARE(int(f->session.Status()), status);
+        QCOMPARE(f->session.IsTracking(), tracking);
+        if (!logLine.isEmpty())
+            QCOMPARE(f->LogText().count(logLine), 1);
+    }
+
+    void idleAndLockWithoutEventsAreAskedOnTheTimer()
+    {
+        SessionFixture::Set("STOP_WHILE_COMPUTER_IS_LOCKED", true);
+        m->Start();
+        f->session.Start("Alpha", 7);
+        m_desktop->SetLocked(true);
+        QTRY_VERIFY(!f->session.IsTracking());
+        QVERIFY(f->LogText().contains("stopped by system lock"));
+    }
+
+    void toldCounts()
+    {
+        int chats = 0;
+        m->SetChatCount([&chats] { return chats; });
+        m->SetGroupCount([] { return 2; });
+        QSignalSpy changed(m.get(), &PresenceMonitor::CountTextChanged);
+        startEventDriven();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.last().at(0).toString(), QString("2 groups"));
+        chats = 1;
+        QTest::qWait(300); // not asked
+        QCOMPARE(changed.count(), 1);
+        m->CountsChanged();
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.last().at(0).toString(), QString("1 chat"));
+        m->Stop();
+        chats = 2;
+        m->CountsChanged(); // signed out: nothing
+        QCOMPARE(changed.count(), 2);
     }
 
     void countText_data()

@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -13,6 +14,10 @@ namespace {
 const char *const Python = "/usr/bin/python3";
 const QString ScreenSaverName = "org.freedesktop.ScreenSaver";
 const QString LogindName = "org.freedesktop.login1";
+const QString ScreenSaverPath = "/org/freedesktop/ScreenSaver";
+const QString SessionPath = "/org/freedesktop/login1/session/auto";
+const QString SessionInterface = "org.freedesktop.login1.Session";
+const QString MockInterface = "org.freedesktop.DBus.Mock";
 
 } // namespace
 
@@ -28,12 +33,20 @@ private slots:
     void lockComesFromScreenSaverOrLogind_data();
     void lockComesFromScreenSaverOrLogind();
     void answerIsAskedInTheBackgroundAndFollowsChanges();
-    void answerIsRefreshedAtMostOncePerRefreshTime();
+    void answerIsAskedOnceThenFollowsSignals();
+    void changesComeFromSignals_data();
+    void changesComeFromSignals();
+    void screenSaverServiceComesAndGoes();
 
 private:
-    // Starts a mock service whose main object is `path` with interface `interface`.
+    // Starts a mock service with `args` after "--session" (a name, path and interface, or a
+    // template).
+    bool startMock(kwtest::ChildProcess &mock, const QString &name, const QStringList &args);
     bool startMock(kwtest::ChildProcess &mock, const QString &name, const QString &path,
-        const QString &interface);
+        const QString &interface)
+    {
+        return startMock(mock, name, { name, path, interface });
+    }
     bool mockCall(const QString &name, const QString &path, const QString &interface,
         const QString &method, const QVariantList &args);
     bool startScreenSaver(const QString &getActiveCode);
@@ -80,12 +93,11 @@ void TestDesktopLock::cleanup()
 }
 
 bool TestDesktopLock::startMock(
-    kwtest::ChildProcess &mock, const QString &name, const QString &path, const QString &interface)
+    kwtest::ChildProcess &mock, const QString &name, const QStringList &args)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
-    if (!mock.start(
-            Python, { "-m", "dbusmock", "--session", name, path, interface }, 0, 15000, env))
+    if (!mock.start(Python, QStringList { "-m", "dbusmock", "--session" } + args, 0, 15000, env))
         return false;
     return QTest::qWaitFor(
         [&] { return m_connection.interface()->isServiceRegistered(name).value(); }, 15000);
@@ -105,19 +117,16 @@ bool TestDesktopLock::mockCall(const QString &name, const QString &path, const Q
 // `getActiveCode` is the Python body of GetActive, e.g. "ret = True".
 bool TestDesktopLock::startScreenSaver(const QString &getActiveCode)
 {
-    const QString path = "/org/freedesktop/ScreenSaver";
-    return startMock(m_screenSaver, ScreenSaverName, path, ScreenSaverName)
-        && mockCall(ScreenSaverName, path, "org.freedesktop.DBus.Mock", "AddMethod",
+    return startMock(m_screenSaver, ScreenSaverName, ScreenSaverPath, ScreenSaverName)
+        && mockCall(ScreenSaverName, ScreenSaverPath, MockInterface, "AddMethod",
             { ScreenSaverName, "GetActive", "", "b", getActiveCode });
 }
 
 bool TestDesktopLock::startLogind(bool lockedHint)
 {
-    const QString path = "/org/freedesktop/login1/session/auto";
-    const QString interface = "org.freedesktop.login1.Session";
-    return startMock(m_logind, LogindName, path, interface)
-        && mockCall(LogindName, path, "org.freedesktop.DBus.Mock", "AddProperty",
-            { interface, "LockedHint", QVariant::fromValue(QDBusVariant(lockedHint)) });
+    return startMock(m_logind, LogindName, SessionPath, SessionInterface)
+        && mockCall(LogindName, SessionPath, MockInterface, "AddProperty",
+            { SessionInterface, "LockedHint", QVariant::fromValue(QDBusVariant(lockedHint)) });
 }
 
 void TestDesktopLock::lockComesFromScreenSaverOrLogind_data()
@@ -153,7 +162,7 @@ void TestDesktopLock::lockComesFromScreenSaverOrLogind()
 
     // The private bus serves as both the session and the system bus.
     const QDBusConnection session = sessionBus ? m_connection : QDBusConnection("kw-no-bus");
-    LinuxDesktopState state(session, m_connection, 0);
+    LinuxDesktopState state(session, m_connection);
     QVERIFY(!state.IsLocked()); // nothing known before the first answer
     if (locked) {
         QTRY_VERIFY(state.IsLocked());
@@ -170,31 +179,106 @@ void TestDesktopLock::answerIsAskedInTheBackgroundAndFollowsChanges()
 {
     // A slow service does not hold up the caller: the last answer is returned meanwhile.
     QVERIFY(startScreenSaver("import time; time.sleep(0.5); ret = True"));
-    LinuxDesktopState state(m_connection, m_connection, 0);
+    LinuxDesktopState state(m_connection, m_connection);
     QVERIFY(!state.IsLocked());
     QVERIFY(!state.IsLocked());
     QTRY_VERIFY(state.IsLocked());
 
-    QVERIFY(mockCall(ScreenSaverName, "/org/freedesktop/ScreenSaver", "org.freedesktop.DBus.Mock",
-        "AddMethod", { ScreenSaverName, "GetActive", "", "b", "ret = False" }));
+    QVERIFY(mockCall(ScreenSaverName, ScreenSaverPath, MockInterface, "AddMethod",
+        { ScreenSaverName, "GetActive", "", "b", "ret = False" }));
+    QVERIFY(mockCall(ScreenSaverName, ScreenSaverPath, MockInterface, "EmitSignal",
+        { ScreenSaverName, "ActiveChanged", "b", QVariantList { false } }));
     QTRY_VERIFY(!state.IsLocked());
 }
 
-void TestDesktopLock::answerIsRefreshedAtMostOncePerRefreshTime()
+void TestDesktopLock::answerIsAskedOnceThenFollowsSignals()
 {
-    const QString path = "/org/freedesktop/ScreenSaver";
     QVERIFY(startScreenSaver("self.calls = getattr(self, 'calls', 0) + 1; ret = True"));
-    QVERIFY(mockCall(ScreenSaverName, path, "org.freedesktop.DBus.Mock", "AddMethod",
+    QVERIFY(mockCall(ScreenSaverName, ScreenSaverPath, MockInterface, "AddMethod",
         { ScreenSaverName, "Calls", "", "i", "ret = getattr(self, 'calls', 0)" }));
-    LinuxDesktopState state(m_connection, m_connection, 60000);
+    LinuxDesktopState state(m_connection, m_connection);
     QTRY_VERIFY(state.IsLocked());
     for (int i = 0; i < 5; ++i) {
         QVERIFY(state.IsLocked());
         QTest::qWait(50);
     }
     const QDBusMessage reply = m_connection.call(
-        QDBusMessage::createMethodCall(ScreenSaverName, path, ScreenSaverName, "Calls"));
+        QDBusMessage::createMethodCall(ScreenSaverName, ScreenSaverPath, ScreenSaverName, "Calls"));
     QCOMPARE(reply.arguments().value(0).toInt(), 1);
+}
+
+void TestDesktopLock::changesComeFromSignals_data()
+{
+    QTest::addColumn<int>("screenSaver"); // GetActive; -1 = no service
+    QTest::addColumn<int>("logind"); // LockedHint; -1 = no service
+    QTest::addColumn<QString>("signalFrom");
+    QTest::addColumn<bool>("value");
+    QTest::addColumn<bool>("locked");
+
+    QTest::newRow("screen saver on") << 0 << -1 << "screen saver" << true << true;
+    QTest::newRow("screen saver off") << 1 << -1 << "screen saver" << false << false;
+    QTest::newRow("logind locks") << -1 << 0 << "logind" << true << true;
+    QTest::newRow("logind unlocks") << -1 << 1 << "logind" << false << false;
+    QTest::newRow("logind while the screen saver answers") << 0 << 0 << "logind" << true << false;
+}
+
+void TestDesktopLock::changesComeFromSignals()
+{
+    QFETCH(int, screenSaver);
+    QFETCH(int, logind);
+    QFETCH(QString, signalFrom);
+    QFETCH(bool, value);
+    QFETCH(bool, locked);
+
+    if (screenSaver >= 0)
+        QVERIFY(startScreenSaver(screenSaver ? "ret = True" : "ret = False"));
+    if (logind >= 0)
+        QVERIFY(startLogind(logind == 1));
+    LinuxDesktopState state(m_connection, m_connection);
+    QSignalSpy changed(state.Notifier(), &DesktopStateNotifier::Changed);
+    const bool before = (screenSaver >= 0 ? screenSaver : logind) == 1;
+    if (before)
+        QVERIFY(changed.wait(5000));
+    QTest::qWait(300); // every first answer is in
+    QCOMPARE(state.IsLocked(), before);
+    changed.clear();
+
+    if (signalFrom == "screen saver") {
+        QVERIFY(mockCall(ScreenSaverName, ScreenSaverPath, MockInterface, "EmitSignal",
+            { ScreenSaverName, "ActiveChanged", "b", QVariantList { value } }));
+    } else {
+        QVariantMap properties { { "LockedHint", value } };
+        QVERIFY(mockCall(LogindName, SessionPath, MockInterface, "UpdateProperties",
+            { SessionInterface, properties }));
+    }
+    if (locked != before) {
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(changed.count(), 1);
+    } else {
+        QVERIFY(!changed.wait(300));
+    }
+    QCOMPARE(state.IsLocked(), locked);
+}
+
+// The screen saver service is asked when it comes, and logind again when it goes.
+void TestDesktopLock::screenSaverServiceComesAndGoes()
+{
+    QVERIFY(startLogind(true));
+    LinuxDesktopState state(m_connection, m_connection);
+    QTRY_VERIFY(state.IsLocked());
+
+    const QString mockFile
+        = qEnvironmentVariable("KW_SOURCE_DIR") + "/tests/platform/dbusscreensavermock.py";
+    QVERIFY(startMock(m_screenSaver, ScreenSaverName,
+        { "--template", mockFile, "--parameters", "{\"active\": false}" }));
+    QTRY_VERIFY(!state.IsLocked());
+    QVERIFY(mockCall(ScreenSaverName, ScreenSaverPath, ScreenSaverName, "SetActive", { true }));
+    QTRY_VERIFY(state.IsLocked());
+    QVERIFY(mockCall(ScreenSaverName, ScreenSaverPath, ScreenSaverName, "SetActive", { false }));
+    QTRY_VERIFY(!state.IsLocked());
+
+    m_screenSaver.stop();
+    QTRY_VERIFY(state.IsLocked());
 }
 
 KW_TEST_MAIN(TestDesktopLock)

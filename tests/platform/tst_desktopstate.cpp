@@ -2,6 +2,7 @@
 #include "privatexvfb.h"
 #include "xtestinput.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <X11/Xatom.h>
@@ -20,6 +21,9 @@ private slots:
     void idleGrowsAndInputResetsIt_data();
     void idleGrowsAndInputResetsIt();
     void screenSaverFollowsTheServer();
+    void idleLimitCrossingsAreSignalled_data();
+    void idleLimitCrossingsAreSignalled();
+    void screenSaverChangesAreSignalled();
     void oneRequestPerCheck();
     void foregroundWindowTitle_data();
     void foregroundWindowTitle();
@@ -29,6 +33,7 @@ private:
     Display *display() const { return m_input.display(); }
     Atom atom(const char *name) { return XInternAtom(display(), name, False); }
     void setActiveWindow(Window window);
+    void giveInput(const QString &kind);
 
     kwtest::XTestInput m_input;
     QList<Window> m_windows;
@@ -62,6 +67,16 @@ void TestDesktopState::setActiveWindow(Window window)
     XSync(display(), False);
 }
 
+void TestDesktopState::giveInput(const QString &kind)
+{
+    if (kind == "key")
+        m_input.keys(1);
+    else if (kind == "button")
+        m_input.clicks(1, 3);
+    else
+        m_input.moves(3);
+}
+
 void TestDesktopState::idleGrowsAndInputResetsIt_data()
 {
     QTest::addColumn<QString>("input");
@@ -82,12 +97,7 @@ void TestDesktopState::idleGrowsAndInputResetsIt()
     const qint64 later = state.IdleMs();
     QVERIFY2(later >= start + 500, qPrintable(QString("%1 -> %2").arg(start).arg(later)));
 
-    if (input == "key")
-        m_input.keys(1);
-    else if (input == "button")
-        m_input.clicks(1, 3);
-    else
-        m_input.moves(3);
+    giveInput(input);
     // The state check treats input within the last second as "just now".
     const qint64 after = state.IdleMs();
     QVERIFY2(after >= 0 && after < 1000 && after < later,
@@ -104,6 +114,52 @@ void TestDesktopState::screenSaverFollowsTheServer()
     XForceScreenSaver(display(), ScreenSaverReset);
     XSync(display(), False);
     QTRY_VERIFY(!state.IsScreenSaverRunning());
+}
+
+void TestDesktopState::idleLimitCrossingsAreSignalled_data()
+{
+    idleGrowsAndInputResetsIt_data();
+}
+
+// An alarm on the server's idle counter tells when idle time reaches the limit and when input
+// ends it, with nobody asking in between.
+void TestDesktopState::idleLimitCrossingsAreSignalled()
+{
+    QFETCH(QString, input);
+    constexpr qint64 Limit = 700;
+    LinuxDesktopState state;
+    QVERIFY(!state.SignalsChanges()); // no limit to watch yet
+    m_input.keys(1);
+    state.WatchIdleLimit(Limit);
+    QVERIFY(state.SignalsChanges());
+    QSignalSpy changed(state.Notifier(), &DesktopStateNotifier::Changed);
+
+    QVERIFY(changed.wait(5000));
+    const qint64 idle = state.IdleMs();
+    QVERIFY2(idle >= Limit && idle < Limit + 500, qPrintable(QString::number(idle)));
+    QVERIFY(!changed.wait(Limit + 300)); // told once, not again while idle goes on
+
+    giveInput(input);
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(state.IdleMs() < 999);
+
+    // The next idle period is told again.
+    QVERIFY(changed.wait(5000));
+    QVERIFY(state.IdleMs() >= Limit);
+}
+
+void TestDesktopState::screenSaverChangesAreSignalled()
+{
+    LinuxDesktopState state;
+    QSignalSpy changed(state.Notifier(), &DesktopStateNotifier::Changed);
+    for (bool on : { true, false }) {
+        XForceScreenSaver(display(), on ? ScreenSaverActive : ScreenSaverReset);
+        XSync(display(), False);
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(state.IsScreenSaverRunning(), on);
+        changed.clear();
+    }
 }
 
 // The state check asks for idle time, then for the screen saver, four times a second: one X
@@ -207,6 +263,8 @@ void TestDesktopState::withoutDisplayEverythingIsUnknown()
     QCOMPARE(state.IdleMs(), qint64(-1));
     QVERIFY(!state.IsScreenSaverRunning());
     QCOMPARE(state.ForegroundWindowTitle(), QString());
+    state.WatchIdleLimit(1000);
+    QVERIFY(!state.SignalsChanges()); // asked on a timer, and unknown
 }
 
 KW_TEST_MAIN_PRIVATE_X(TestDesktopState, "-screen", "0", "800x600x24")

@@ -2,8 +2,8 @@
 
 #include "desktopcapture.h"
 #include "desktopstate.h"
-#include "inputactivity.h"
 #include "evdev/evdevinputactivity.h"
+#include "inputactivity.h"
 #include "none/nonedesktopcapture.h"
 #include "sessiontype.h"
 #include "wayland/wldesktopcapture.h"
@@ -168,11 +168,13 @@ void TestWaylandBackends::withoutCompositorEverythingIsUnknown()
     const QTemporaryDir dir;
     qputenv("WAYLAND_DISPLAY", QFile::encodeName(dir.filePath("no-such-socket")));
 
-    WlDesktopState state(QDBusConnection(QString()), QDBusConnection(QString()), 0, 100);
+    WlDesktopState state(QDBusConnection(QString()), QDBusConnection(QString()), 100);
     QCOMPARE(state.IdleMs(), qint64(-1));
     QCOMPARE(state.ForegroundWindowTitle(), QString());
     QVERIFY(!state.IsLocked());
     QVERIFY(!state.HasIdleTime());
+    state.WatchIdleLimit(1000);
+    QVERIFY(!state.SignalsChanges()); // asked on the timer
 
     // Chosen for the session, each interface says what it cannot do instead of guessing.
     QVERIFY(dynamic_cast<WlDesktopState *>(DesktopState::Create().get()));

@@ -6,6 +6,7 @@
 #include "wayland/wldesktopstate.h"
 
 #include <QDBusConnection>
+#include <QSignalSpy>
 #include <QWidget>
 
 namespace {
@@ -36,6 +37,7 @@ private slots:
     void grabsOneScreen_data();
     void grabsOneScreen();
     void idleTimeGrowsAndResetsOnInput();
+    void idleLimitCrossingsAreSignalled();
     void titleFollowsFocus();
 
 private:
@@ -134,7 +136,7 @@ void TestWaylandSway::grabsOneScreen()
 void TestWaylandSway::idleTimeGrowsAndResetsOnInput()
 {
     KW_REQUIRE_SWAY();
-    WlDesktopState state(QDBusConnection(QString()), QDBusConnection(QString()), 0, 200);
+    WlDesktopState state(QDBusConnection(QString()), QDBusConnection(QString()), 200);
     QVERIFY(state.HasIdleTime());
     QTRY_VERIFY_WITH_TIMEOUT(state.IdleMs() >= 400, 5000);
     const qint64 before = state.IdleMs();
@@ -143,6 +145,25 @@ void TestWaylandSway::idleTimeGrowsAndResetsOnInput()
 
     QCOMPARE(kwtest::HeadlessSway::current()->run("wtype", { "-k", "Shift_L" }), 0);
     QTRY_VERIFY_WITH_TIMEOUT(state.IdleMs() < before, 5000);
+}
+
+// The compositor tells when idle time reaches the watched limit and when input comes back.
+void TestWaylandSway::idleLimitCrossingsAreSignalled()
+{
+    KW_REQUIRE_SWAY();
+    constexpr qint64 Limit = 600;
+    WlDesktopState state(QDBusConnection(QString()), QDBusConnection(QString()), 200);
+    QVERIFY(!state.SignalsChanges());
+    QCOMPARE(kwtest::HeadlessSway::current()->run("wtype", { "-k", "Shift_L" }), 0);
+    state.WatchIdleLimit(Limit);
+    QVERIFY(state.SignalsChanges());
+    QSignalSpy changed(state.Notifier(), &DesktopStateNotifier::Changed);
+    QVERIFY(changed.wait(5000));
+    QVERIFY2(state.IdleMs() >= Limit, qPrintable(QString::number(state.IdleMs())));
+
+    QCOMPARE(kwtest::HeadlessSway::current()->run("wtype", { "-k", "Shift_L" }), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 2, 5000);
+    QVERIFY(state.IdleMs() < 999);
 }
 
 void TestWaylandSway::titleFollowsFocus()

@@ -2,13 +2,34 @@
 #include "settingsprovider.h"
 #include "testmain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+
+namespace {
+
+// Whether the network library's bearer thread runs in this process.
+bool BearerThreadRuns()
+{
+    const QStringList tasks = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("Qt bearer"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 class TestNetworkChecker : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // First: once started, the bearer thread stays.
+    void localServiceNeedsNoNetworkManager();
+    void remoteServiceIsFollowed();
     void reachableBeforeFirstLookup();
     void lookup_data();
     void lookup();
@@ -17,6 +38,34 @@ private slots:
     void serviceHost_data();
     void serviceHost();
 };
+
+void TestNetworkChecker::localServiceNeedsNoNetworkManager()
+{
+    for (const QString host : { "127.0.0.1", "localhost", "127.0.0.2" }) {
+        NetworkChecker checker(nullptr, host, 0);
+        QSignalSpy changed(&checker, &NetworkChecker::OnlineChanged);
+        QVERIFY(checker.IsOnline());
+        QVERIFY(checker.SignalsChanges());
+        QTest::qWait(50);
+        QVERIFY2(!BearerThreadRuns(), qPrintable(host));
+        QCOMPARE(changed.count(), 0);
+    }
+}
+
+void TestNetworkChecker::remoteServiceIsFollowed()
+{
+    NetworkChecker checker(nullptr, QStringLiteral("127.0.0.1"), 0);
+    checker.SetHost(QStringLiteral("diary.example.org"));
+    QVERIFY(checker.SignalsChanges());
+    checker.IsOnline();
+    QTRY_VERIFY(BearerThreadRuns());
+
+    // A test's own answer is not told by signals.
+    NetworkChecker::SetOnlineTest([] { return false; });
+    QVERIFY(!checker.SignalsChanges());
+    QVERIFY(!checker.IsOnline());
+    NetworkChecker::SetOnlineTest({});
+}
 
 void TestNetworkChecker::reachableBeforeFirstLookup()
 {

@@ -21,6 +21,9 @@ MutterDesktopState::MutterDesktopState(
     , m_bus(bus)
     , m_refreshMs(refreshMs)
 {
+    if (m_lockState)
+        QObject::connect(m_lockState->Notifier(), &DesktopStateNotifier::Changed, &m_calls,
+            [this] { NotifyChanged(); });
     Ask();
 }
 

@@ -1,31 +1,50 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QDBusPendingCall;
+class QDBusServiceWatcher;
 
 // Whether the session is locked, from the desktop's screen saver service on the session bus, or
-// from logind's LockedHint when that service does not answer. Asked asynchronously: IsLocked()
-// returns the last answer and starts a new question when none is under way and the answer is
-// older than the refresh time.
-class DBusSessionLock
+// from logind's LockedHint when that service does not answer. Asked once at start (and again
+// when the screen saver service comes or goes), then followed by the services' change signals:
+// IsLocked() returns the last known state and never waits.
+class DBusSessionLock : public QObject
 {
-public:
-    DBusSessionLock(
-        const QDBusConnection &sessionBus, const QDBusConnection &systemBus, int refreshMs);
+    Q_OBJECT
 
-    bool IsLocked();
+public:
+    DBusSessionLock(const QDBusConnection &sessionBus, const QDBusConnection &systemBus);
+
+    bool IsLocked() const { return m_locked; }
+    // Called after every change of the answer.
+    void SetChangeCallback(std::function<void()> changed) { m_changed = std::move(changed); }
+
+private slots:
+    void OnActiveChanged(bool active);
+    void OnSessionPropertiesChanged(
+        const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
 
 private:
-    void Refresh();
+    enum class Source { None, ScreenSaver, Logind };
+
+    void AskScreenSaver();
     void AskLogind();
-    void SetAnswer(bool locked);
+    void FollowLogind(const QString &path);
+    void Watch(const QDBusPendingCall &call, std::function<void(const QDBusPendingCall &)> done);
+    void SetAnswer(Source source, bool locked);
 
     QDBusConnection m_sessionBus;
     QDBusConnection m_systemBus;
-    int m_refreshMs;
-    QElapsedTimer m_asked;
-    bool m_pending = false;
+    Source m_source = Source::None;
     bool m_locked = false;
-    QObject m_calls; // parent and context of the pending D-Bus calls
+    int m_question = 0; // answers to older questions are dropped
+    QString m_logindPath; // the session object whose signals are followed
+    QDBusServiceWatcher *m_owner = nullptr;
+    std::function<void()> m_changed;
 };

@@ -1,11 +1,15 @@
 #include "linuxdesktopstate.h"
 
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
+#include <X11/extensions/sync.h>
+
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcPlatform, "kw.platform")
 
@@ -16,18 +20,23 @@ constexpr long MaxTitleLongs = 1024; // 4 KB of title text
 } // namespace
 
 LinuxDesktopState::LinuxDesktopState()
-    : LinuxDesktopState(
-        QDBusConnection::sessionBus(), QDBusConnection::systemBus(), DefaultLockRefreshMs)
+    : LinuxDesktopState(QDBusConnection::sessionBus(), QDBusConnection::systemBus())
 { }
 
 LinuxDesktopState::LinuxDesktopState(
-    const QDBusConnection &sessionBus, const QDBusConnection &systemBus, int lockRefreshMs)
-    : m_lock(sessionBus, systemBus, lockRefreshMs)
+    const QDBusConnection &sessionBus, const QDBusConnection &systemBus)
+    : m_lock(sessionBus, systemBus)
 {
+    m_lock.SetChangeCallback([this] { NotifyChanged(); });
     OpenDisplay();
 }
 
-LinuxDesktopState::~LinuxDesktopState() = default;
+LinuxDesktopState::~LinuxDesktopState()
+{
+    m_events.reset();
+    if (m_idleAlarm)
+        XSyncDestroyAlarm(m_display, m_idleAlarm);
+}
 
 void LinuxDesktopState::OpenDisplay()
 {
@@ -45,6 +54,98 @@ void LinuxDesktopState::OpenDisplay()
     m_atomNetWmName = XInternAtom(m_display, "_NET_WM_NAME", False);
     m_atomUtf8String = XInternAtom(m_display, "UTF8_STRING", False);
     m_atomCompoundText = XInternAtom(m_display, "COMPOUND_TEXT", False);
+    if (m_hasScreenSaverExtension) {
+        m_screenSaverEventBase = event;
+        OpenEvents();
+    }
+}
+
+void LinuxDesktopState::OpenEvents()
+{
+    XScreenSaverSelectInput(m_display, DefaultRootWindow(m_display), ScreenSaverNotifyMask);
+    int syncError = 0;
+    int major = 0;
+    int minor = 0;
+    if (XSyncQueryExtension(m_display, &m_syncEventBase, &syncError)
+        && XSyncInitialize(m_display, &major, &minor)) {
+        int count = 0;
+        XSyncSystemCounter *counters = XSyncListSystemCounters(m_display, &count);
+        for (int i = 0; i < count; ++i) {
+            if (std::strcmp(counters[i].name, "IDLETIME") == 0)
+                m_idleCounter = counters[i].counter;
+        }
+        if (counters)
+            XSyncFreeSystemCounterList(counters);
+    }
+    if (!m_idleCounter)
+        qCInfo(lcPlatform) << "No IDLETIME counter on the X server: idle time is asked on a timer";
+    m_events
+        = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
+    QObject::connect(m_events.get(), &QSocketNotifier::activated, [this] { ReadEvents(); });
+    XFlush(m_display);
+}
+
+bool LinuxDesktopState::SignalsChanges() const
+{
+    return m_events && m_idleCounter && m_idleLimit >= 0;
+}
+
+void LinuxDesktopState::WatchIdleLimit(qint64 limitMs)
+{
+    m_idleLimit = limitMs;
+    if (!m_idleCounter)
+        return;
+    // First wait for the limit: an alarm that is already true fires at once.
+    m_idleWatched = false;
+    ArmIdleAlarm();
+    ReadEvents();
+}
+
+// One alarm, turned around each time it fires: "idle time at or above the limit" while the
+// user is active, "below the limit" (any input) while idle. Comparisons, not transitions, so
+// that an alarm set when its test is already true fires at once.
+void LinuxDesktopState::ArmIdleAlarm()
+{
+    m_idleWatched = !m_idleWatched;
+    XSyncAlarmAttributes attributes {};
+    attributes.trigger.counter = m_idleCounter;
+    attributes.trigger.value_type = XSyncAbsolute;
+    attributes.trigger.test_type
+        = m_idleWatched ? XSyncPositiveComparison : XSyncNegativeComparison;
+    XSyncIntsToValue(
+        &attributes.trigger.wait_value, unsigned(m_idleLimit & 0xffffffff), int(m_idleLimit >> 32));
+    XSyncIntToValue(&attributes.delta, 0);
+    attributes.events = True;
+    const unsigned long mask = XSyncCACounter | XSyncCAValueType | XSyncCATestType | XSyncCAValue
+        | XSyncCADelta | XSyncCAEvents;
+    if (m_idleAlarm)
+        XSyncChangeAlarm(m_display, m_idleAlarm, mask, &attributes);
+    else
+        m_idleAlarm = XSyncCreateAlarm(m_display, mask, &attributes);
+    XFlush(m_display);
+}
+
+void LinuxDesktopState::ReadEvents()
+{
+    bool changed = false;
+    while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == m_screenSaverEventBase + ScreenSaverNotify) {
+            const auto *notify = reinterpret_cast<XScreenSaverNotifyEvent *>(&event);
+            m_screenSaverOn = notify->state == ScreenSaverOn;
+            m_queried.invalidate();
+            changed = true;
+        } else if (m_idleAlarm && event.type == m_syncEventBase + XSyncAlarmNotify) {
+            const auto *notify = reinterpret_cast<XSyncAlarmNotifyEvent *>(&event);
+            if (notify->alarm == m_idleAlarm && notify->state != XSyncAlarmDestroyed) {
+                ArmIdleAlarm();
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        NotifyChanged();
 }
 
 qint64 LinuxDesktopState::IdleMs()
@@ -75,6 +176,9 @@ bool LinuxDesktopState::Query(bool reuse)
     m_queried.start();
     m_idleMs = qint64(info.idle);
     m_screenSaverOn = info.state == ScreenSaverOn;
+    // Events read with the answer do not wake the socket notifier.
+    if (m_events && XEventsQueued(m_display, QueuedAlready))
+        ReadEvents();
     return m_queryAnswered;
 }
 
@@ -96,11 +200,16 @@ QString LinuxDesktopState::ForegroundWindowTitle()
             active = *reinterpret_cast<Window *>(data);
         XFree(data);
     }
-    if (active == None)
-        return QString();
-    if (std::optional<QString> title = WindowText(active, m_atomNetWmName, true))
-        return *title;
-    return WindowText(active, XA_WM_NAME, false).value_or(QString());
+    QString title;
+    if (active != None) {
+        if (std::optional<QString> text = WindowText(active, m_atomNetWmName, true))
+            title = *text;
+        else
+            title = WindowText(active, XA_WM_NAME, false).value_or(QString());
+    }
+    if (m_events && XEventsQueued(m_display, QueuedAlready))
+        ReadEvents();
+    return title;
 }
 
 // The text of a window property; nothing when it is missing (or, with `utf8Only`, not

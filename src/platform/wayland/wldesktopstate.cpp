@@ -6,22 +6,24 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+#include <climits>
+
 Q_DECLARE_LOGGING_CATEGORY(lcWayland)
 
 WlDesktopState::WlDesktopState()
-    : WlDesktopState(QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
-        DefaultLockRefreshMs, DefaultIdleStepMs)
+    : WlDesktopState(QDBusConnection::sessionBus(), QDBusConnection::systemBus(), DefaultIdleStepMs)
 { }
 
-WlDesktopState::WlDesktopState(const QDBusConnection &sessionBus, const QDBusConnection &systemBus,
-    int lockRefreshMs, int idleStepMs)
-    : m_lock(sessionBus, systemBus, lockRefreshMs)
+WlDesktopState::WlDesktopState(
+    const QDBusConnection &sessionBus, const QDBusConnection &systemBus, int idleStepMs)
+    : m_lock(sessionBus, systemBus)
 {
+    m_lock.SetChangeCallback([this] { NotifyChanged(); });
     if (!m_connection.Open()) {
         qCInfo(lcWayland) << "No Wayland compositor: idle time and window titles are unknown";
         return;
     }
-    m_idle = std::make_unique<WlIdleMonitor>(m_connection, idleStepMs);
+    MakeIdleMonitor(idleStepMs);
     m_foreground = std::make_unique<WlForegroundWindow>(m_connection);
     if (!m_idle->IsAvailable())
         qCInfo(lcWayland) << "The compositor does not tell idle time: it is unknown";
@@ -40,6 +42,31 @@ WlDesktopState::~WlDesktopState()
     m_idle.reset();
 }
 
+void WlDesktopState::MakeIdleMonitor(int stepMs)
+{
+    m_idle.reset();
+    m_idle = std::make_unique<WlIdleMonitor>(m_connection, stepMs);
+    m_idle->SetChangeCallback([this] { NotifyChanged(); });
+}
+
+bool WlDesktopState::SignalsChanges() const
+{
+    return m_idleLimitWatched && m_notifier && HasIdleTime();
+}
+
+// The notification's timeout becomes the limit: idle time reads the limit plus the time since,
+// or 0 once input came back, which is all the state check needs to know.
+void WlDesktopState::WatchIdleLimit(qint64 limitMs)
+{
+    if (!m_notifier || !HasIdleTime() || limitMs <= 0 || limitMs > INT_MAX)
+        return;
+    if (m_idle->StepMs() != int(limitMs)) {
+        MakeIdleMonitor(int(limitMs));
+        m_connection.Roundtrip();
+    }
+    m_idleLimitWatched = HasIdleTime();
+}
+
 void WlDesktopState::ReadEvents()
 {
     if (m_connection.DispatchPending())
@@ -48,6 +75,7 @@ void WlDesktopState::ReadEvents()
     m_notifier.reset();
     m_foreground.reset();
     m_idle.reset();
+    NotifyChanged(); // from now on asked on the timer
 }
 
 qint64 WlDesktopState::IdleMs()

@@ -19,8 +19,8 @@ class WlDesktopState : public DesktopState
 {
 public:
     WlDesktopState();
-    WlDesktopState(const QDBusConnection &sessionBus, const QDBusConnection &systemBus,
-        int lockRefreshMs, int idleStepMs);
+    WlDesktopState(
+        const QDBusConnection &sessionBus, const QDBusConnection &systemBus, int idleStepMs);
     ~WlDesktopState() override;
 
     qint64 IdleMs() override;
@@ -28,19 +28,23 @@ public:
     // Wayland has no screen saver of its own apart from the lock: always false.
     bool IsScreenSaverRunning() override;
     QString ForegroundWindowTitle() override;
+    // With idle notifications: the compositor tells the limit and the input after it.
+    bool SignalsChanges() const override;
+    void WatchIdleLimit(qint64 limitMs) override;
 
     bool HasIdleTime() const;
     bool HasWindowTitles() const;
 
-    static constexpr int DefaultLockRefreshMs = 1000;
     static constexpr int DefaultIdleStepMs = 1000;
 
 private:
     void ReadEvents();
+    void MakeIdleMonitor(int stepMs);
 
     WlConnection m_connection;
     std::unique_ptr<WlIdleMonitor> m_idle;
     std::unique_ptr<WlForegroundWindow> m_foreground;
     std::unique_ptr<QSocketNotifier> m_notifier;
     DBusSessionLock m_lock;
+    bool m_idleLimitWatched = false;
 };

@@ -63,4 +63,6 @@ void WlIdleMonitor::SetIdle(bool idle)
         m_idleSince.start();
     else
         m_idleSince.invalidate();
+    if (m_changed)
+        m_changed();
 }
