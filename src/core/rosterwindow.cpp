@@ -191,6 +191,14 @@ void RosterWindow::ConnectSession()
     connect(&m_refresher, &RosterRefresher::MembersLoaded, this, &RosterWindow::RebuildTeamCombo);
     m_presence.SetGroupCount([this] { return ui->cmbCurrentCompany->count(); });
     m_presence.SetChatCount([this] { return m_chat.OpenChatWindowCount(); });
+    // Both counts tell their changes, so the presence check needs no tick for them.
+    connect(&m_chat, &ChatController::OpenChatWindowCountChanged, &m_presence,
+        &PresenceMonitor::CountsChanged);
+    const QAbstractItemModel *teams = ui->cmbCurrentCompany->model();
+    connect(teams, &QAbstractItemModel::rowsInserted, &m_presence, &PresenceMonitor::CountsChanged);
+    connect(teams, &QAbstractItemModel::rowsRemoved, &m_presence, &PresenceMonitor::CountsChanged);
+    connect(teams, &QAbstractItemModel::modelReset, &m_presence, &PresenceMonitor::CountsChanged);
+    m_presence.SetCountsSignalled(true);
 }
 
 void RosterWindow::SetDesktopState(std::unique_ptr<DesktopState> state)
