@@ -15,7 +15,8 @@
 class PictureCache
 {
 public:
-    static constexpr qint64 DefaultLimit = 4 * 1024 * 1024;
+    // A screenful of rows at 2x with room to scroll.
+    static constexpr qint64 DefaultLimit = 2 * 1024 * 1024;
 
     explicit PictureCache(qint64 limit = DefaultLimit);
     PictureCache(const PictureCache &) = delete;
