@@ -5,8 +5,9 @@ In each run: a private Xvfb, a private D-Bus session, two reference services (th
 a generated 20 teams x 50 members seed), the client signed in and tracking with no input on
 each (bench_idleclient, "dana" and "bench"), and workrave. Over one window it measures, for
 each of them: CPU % of one core, wake-ups (context switches of all threads) per second, system
-calls per second, VmRSS and VmHWM; for the clients also how much their log folders grew, the
-API log growth extrapolated to an hour, and the most writes one log file took in one second.
+calls per second, VmRSS (and how much of it is written or clean pages) and VmHWM; for the
+clients also how much their log folders grew, the API log growth extrapolated to an hour, and
+the most writes one log file took in one second.
 
 Prints min/median/max of the runs in a markdown table with the goals, and exits 1 when a goal
 is missed (0 with --report-only), 2 when the setup fails. Every process it starts is stopped,
@@ -134,7 +135,17 @@ def sample(pid):
         switches += int(status["nonvoluntary_ctxt_switches"])
     status = read_status(pid)
     kb = lambda key: int(status[key].split()[0])
-    return {"ticks": ticks, "switches": switches, "rss": kb("VmRSS"), "hwm": kb("VmHWM")}
+    # What the resident pages are: written ones (heap, stacks, pixels) cost the machine, clean
+    # ones (libraries, fonts, mapped files) are shared or dropped when memory runs short.
+    rollup = {}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            key, _, value = line.partition(":")
+            if value.strip().endswith("kB"):
+                rollup[key] = int(value.split()[0])
+    return {"ticks": ticks, "switches": switches, "rss": kb("VmRSS"), "hwm": kb("VmHWM"),
+            "dirty": rollup.get("Private_Dirty", 0) + rollup.get("Shared_Dirty", 0),
+            "clean": rollup.get("Private_Clean", 0) + rollup.get("Shared_Clean", 0)}
 
 
 def folder_sizes(folder):
@@ -363,6 +374,8 @@ def measure(args, tmp, processes, use_perf):
             "syscalls": None if syscalls[s.name] is None else syscalls[s.name] / seconds,
             "rss": a["rss"] / 1024.0,
             "hwm": a["hwm"] / 1024.0,
+            "dirty": a["dirty"] / 1024.0,
+            "clean": a["clean"] / 1024.0,
         }
         if s.log_folder:
             grown = sum(logs_after[s.name].values()) - sum(logs_before[s.name].values())
@@ -391,6 +404,8 @@ FIGURES = [
     ("syscalls", "system calls per second", "{:.0f}"),
     ("rss", "VmRSS, MB", "{:.1f}"),
     ("hwm", "VmHWM, MB", "{:.1f}"),
+    ("dirty", "of VmRSS written (heap, stacks, pixels), MB", "{:.1f}"),
+    ("clean", "of VmRSS clean (libraries, fonts, files), MB", "{:.1f}"),
     ("logs", "log folder growth, KB", "{:.1f}"),
     ("apilog", "API log growth, MB per hour", "{:.2f}"),
     ("writes", "most writes to one log file in one second", "{:.0f}"),

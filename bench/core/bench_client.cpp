@@ -8,6 +8,7 @@
 
 #include "benchgoals.h"
 #include "benchsignin.h"
+#include "clientallocator.h"
 #include "kwresources.h"
 #include "privatexvfb.h"
 #include "referenceservice.h"
@@ -116,6 +117,7 @@ bool Wait(const std::function<bool()> &done, int timeoutMs)
 
 int main(int argc, char *argv[])
 {
+    ConfigureClientAllocator();
     const int quietSeconds = argc > 1 ? atoi(argv[1]) : 60;
     const int captures = argc > 2 ? atoi(argv[2]) : 10;
     kwtest::PrivateXvfb xvfb;

@@ -7,6 +7,7 @@
 // Prints "log folder: PATH" and then "ready" once tracking; exits 0 after a clean stop.
 
 #include "benchsignin.h"
+#include "clientallocator.h"
 #include "kwresources.h"
 #include "rosterwindow.h"
 #include "settingsprovider.h"
@@ -35,6 +36,7 @@ void RequestStop(int)
 
 int main(int argc, char *argv[])
 {
+    ConfigureClientAllocator();
     qputenv("QT_XCB_GL_INTEGRATION", "none"); // as the client's main() does
     QApplication app(argc, argv);
     app.setApplicationName("Kestrelworkshop Client");

@@ -1,9 +1,21 @@
 #include "picturedecoder.h"
 
+#include "picturecache.h"
+
 #include <QBuffer>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QtConcurrent>
+
+namespace {
+
+struct Decoding
+{
+    RosterPicture picture;
+    QImage image;
+};
+
+} // namespace
 
 PictureDecoder::PictureDecoder(QObject *parent)
     : QObject(parent)
@@ -12,13 +24,26 @@ PictureDecoder::PictureDecoder(QObject *parent)
 void PictureDecoder::Start(int ticket, const QByteArray &bytes, const QSize &drawn, qreal ratio)
 {
     // The watcher is a child: destroying the decoder drops a result still on its way.
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, ticket] {
-        const QImage image = watcher->result();
+    auto *watcher = new QFutureWatcher<Decoding>(this);
+    connect(watcher, &QFutureWatcher<Decoding>::finished, this, [this, watcher, ticket] {
+        const Decoding result = watcher->result();
         watcher->deleteLater();
-        emit Decoded(ticket, QPixmap::fromImage(image));
+        // A picture decoded before hands out its kept copy, so that equal pictures share one.
+        PictureCache &cache = PictureCache::Instance();
+        if (!cache.Contains(result.picture))
+            cache.Insert(result.picture, QPixmap::fromImage(result.image));
+        emit Decoded(ticket, cache.Pixmap(result.picture));
     });
-    watcher->setFuture(QtConcurrent::run(&PictureDecoder::Decode, bytes, drawn, ratio));
+    watcher->setFuture(QtConcurrent::run([bytes, drawn, ratio] {
+        Decoding result;
+        result.picture = Compact(bytes, drawn, ratio);
+        result.image = result.picture.Decode();
+        if (result.image.isNull())
+            result.picture = RosterPicture();
+        else if (result.picture.Encoded().size() > result.image.sizeInBytes())
+            result.picture = RosterPicture::FromImage(result.image);
+        return result;
+    }));
 }
 
 QSize PictureDecoder::KeptSize(const QSize &source, const QSize &drawn, qreal ratio)
@@ -30,7 +55,7 @@ QSize PictureDecoder::KeptSize(const QSize &source, const QSize &drawn, qreal ra
     return target;
 }
 
-QImage PictureDecoder::Decode(const QByteArray &bytes, const QSize &drawn, qreal ratio)
+RosterPicture PictureDecoder::Compact(const QByteArray &bytes, const QSize &drawn, qreal ratio)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -38,10 +63,10 @@ QImage PictureDecoder::Decode(const QByteArray &bytes, const QSize &drawn, qreal
     QImageReader reader(&buffer, "PNG");
     const QSize source = reader.size();
     const QSize kept = KeptSize(source, drawn, ratio);
-    if (kept != source)
-        reader.setScaledSize(kept);
-    QImage image = reader.read();
-    if (kept != source && !image.isNull())
-        image.setDevicePixelRatio(ratio);
-    return image;
+    return RosterPicture::FromEncoded(bytes, kept, kept != source ? ratio : 1.0);
+}
+
+QImage PictureDecoder::Decode(const QByteArray &bytes, const QSize &drawn, qreal ratio)
+{
+    return Compact(bytes, drawn, ratio).Decode();
 }

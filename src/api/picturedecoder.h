@@ -6,9 +6,12 @@
 #include <QPixmap>
 #include <QSize>
 
+#include "rosterpicture.h"
+
 // Decodes PNG pictures on a worker thread at the size they are drawn, so that neither the
 // decoding nor a full-size copy costs the GUI thread anything. Each result comes back on the
-// decoder's own thread through Decoded with the ticket it was started with; a result that is
+// decoder's own thread through Decoded with the ticket it was started with, as a pixmap of
+// PictureCache (so that it converts to its RosterPicture without encoding); a result that is
 // still on its way when the decoder is destroyed is dropped.
 class PictureDecoder : public QObject
 {
@@ -24,6 +27,9 @@ public:
     // The pixel size a picture of `source` pixels is kept at: the drawn size times the ratio,
     // or the source itself when that is not larger in either direction.
     static QSize KeptSize(const QSize &source, const QSize &drawn, qreal ratio);
+    // The PNG bytes kept for a picture drawn at `drawn`, without decoding them; a null picture
+    // when they are no PNG picture. Decoding it gives the picture at KeptSize.
+    static RosterPicture Compact(const QByteArray &bytes, const QSize &drawn, qreal ratio);
     // Decodes on the calling thread; a null image when the bytes are no PNG picture.
     static QImage Decode(const QByteArray &bytes, const QSize &drawn, qreal ratio);
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "rosterpicture.h"
+
 class QHostInfo;
 
 // Pictures fetched one at a time. The host of the current entry's address is looked up first;
@@ -46,7 +48,7 @@ public:
         QByteArray etag;
         QByteArray lastModified;
         QByteArray digest;
-        QPixmap picture;
+        RosterPicture picture;
     };
 
     explicit PictureQueue(Policy policy, QObject *parent = nullptr);

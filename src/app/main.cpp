@@ -12,6 +12,8 @@
 #include <QSslSocket>
 #include <QTextStream>
 
+#include <malloc.h>
+
 // Reads the command line before the GUI exists, so that --help, --version and a malformed
 // option answer on a terminal without a display. Returns the exit code, or -1 to run on.
 static int HandleCommandLine(int argc, char *argv[])
@@ -41,6 +43,13 @@ static int HandleCommandLine(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // Two malloc arenas, not eight per core: freed memory of the worker threads stays with
+    // their arena. Blocks from 256 KiB up (capture bands, the PNG being written, large
+    // answers) are mapped on their own and go back when freed, instead of the threshold
+    // climbing after the first capture and later ones staying in the heap.
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     // The client draws nothing with OpenGL; without this the X11 back end loads the GL driver
     // stack (tens of megabytes resident) for nothing.
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))

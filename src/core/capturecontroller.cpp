@@ -121,6 +121,8 @@ void CaptureController::Grab()
     connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, stopCount] {
         Result capture = watcher->result();
         watcher->deleteLater();
+        // The encoder's buffer grew in steps; the record keeps only the bytes.
+        capture.png.squeeze();
         m_misc.ScreenshotInfo().pngBytes = capture.png;
         ShowCapture(QPixmap::fromImage(std::move(capture.preview)), stopCount);
     });

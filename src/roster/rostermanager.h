@@ -3,8 +3,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QPixmap>
 #include <QString>
+
+#include "rosterpicture.h"
 
 // The in-memory roster: the user's teams in service order, each with its members in service
 // order. Accessors return copies; changes replace whole records. Lookups that find nothing return
@@ -30,14 +31,14 @@ public:
     {
         int memberId = 0;
         int roomId = 0;
-        QPixmap avatar;
+        RosterPicture avatar;
         QString fullName;
         QString userName;
         QString memo;
         bool isWorking = false;
         STATUS status = STATUS_OFFLINE;
         QString timeText;
-        QPixmap activityPicture;
+        RosterPicture activityPicture;
         QDateTime activityTime;
     };
 

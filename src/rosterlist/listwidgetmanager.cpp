@@ -25,7 +25,7 @@ void SetFontRoles(QListWidgetItem *item, int firstRole, const RosterAppearance::
     item->setData(firstRole + 3, font.italic);
 }
 
-bool HasPicture(const QPixmap &picture)
+bool HasPicture(const RosterPicture &picture)
 {
     return picture.width() > 0 && picture.height() > 0;
 }
@@ -183,7 +183,7 @@ void ListWidgetManager::SetActivityPicture(QListWidgetItem *item, const Member &
     if (!item || member.activityPicture.width() < 1
         || member.status == RosterManager::STATUS_OFFLINE)
         return;
-    item->setData(RosterRole::ActivityPicture, member.activityPicture);
+    item->setData(RosterRole::ActivityPicture, QVariant::fromValue(member.activityPicture));
     item->setData(RosterRole::IsWorking, member.isWorking);
 }
 
@@ -193,7 +193,7 @@ void ListWidgetManager::ApplyStatusAppearance(QListWidgetItem *item, const Membe
         return;
     item->setData(RosterRole::BackgroundColor, m_member.selectionBackground);
     item->setData(RosterRole::BorderColor, m_member.selectionBorder);
-    item->setData(RosterRole::Picture, member.avatar);
+    item->setData(RosterRole::Picture, QVariant::fromValue(member.avatar));
     item->setData(RosterRole::ChatPicture, m_member.chatPicture);
     item->setData(RosterRole::WorkDiaryPicture, m_member.workDiaryPicture);
     item->setData(RosterRole::AccessibleName, AccessibleName(member));
@@ -428,7 +428,7 @@ void ListWidgetManager::AvatarsLoaded(const QList<Group> &apiGroups)
         Member member = m_model->GetMember(roomId, memberId);
         if (member.memberId == -1)
             continue;
-        member.avatar = item->data(RosterRole::Picture).value<QPixmap>();
+        member.avatar = item->data(RosterRole::Picture).value<RosterPicture>();
         m_model->SetMember(roomId, memberId, member);
     }
 
@@ -465,7 +465,7 @@ void ListWidgetManager::AvatarsLoaded(const QList<Group> &apiGroups)
         if (found == fresh.constEnd())
             continue;
         Member member = found.value();
-        item->setData(RosterRole::Picture, member.avatar);
+        item->setData(RosterRole::Picture, QVariant::fromValue(member.avatar));
         // The activity picture kept from before stays with the member.
         const Member shown = m_model->GetMember(key.first, key.second);
         if (!HasPicture(member.activityPicture) && HasPicture(shown.activityPicture)) {
@@ -499,7 +499,7 @@ void ListWidgetManager::SnapshotsLoaded(const QList<Group> &apiGroups)
             } else if (!HasPicture(next.activityPicture)) {
                 current.isWorking = false;
                 current.memo.clear();
-                current.activityPicture = QPixmap();
+                current.activityPicture = RosterPicture();
                 // The row stops showing the old picture and memo at once.
                 item->setData(RosterRole::IsWorking, false);
                 item->setData(RosterRole::Memo, QString());

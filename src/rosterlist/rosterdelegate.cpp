@@ -2,6 +2,7 @@
 
 #include "picturesizes.h"
 #include "rosterappearance.h"
+#include "rosterpicture.h"
 #include "rosterroles.h"
 
 #include <QAbstractItemView>
@@ -20,9 +21,19 @@ QFont RoleFont(const QModelIndex &index, int firstRole)
         index.data(firstRole + 3).toBool());
 }
 
+// Member pictures are decoded through the picture cache; the others are plain pixmaps.
 QPixmap RolePixmap(const QModelIndex &index, int role)
 {
     return index.data(role).value<QPixmap>();
+}
+
+// Whether a row has a picture for role, without decoding it.
+bool HasRolePicture(const QModelIndex &index, int role)
+{
+    const QVariant value = index.data(role);
+    if (value.userType() == qMetaTypeId<RosterPicture>())
+        return value.value<RosterPicture>().width() >= 1;
+    return value.value<QPixmap>().width() >= 1;
 }
 
 // The size a picture covers on screen: a 2x picture covers half its pixel size.
@@ -117,7 +128,7 @@ RosterDelegate::MemberLayout RosterDelegate::LayoutMember(
     l.statusFont = RoleFont(index, RosterRole::StatusFontFamily);
     l.timeFont = RoleFont(index, RosterRole::TimeFontFamily);
 
-    if (RolePixmap(index, RosterRole::Picture).width() >= 1) {
+    if (HasRolePicture(index, RosterRole::Picture)) {
         l.avatar = QRect(QPoint(L + 2, T + 3), PictureSizes::Avatar);
         l.indent = 54;
     }
@@ -165,7 +176,7 @@ RosterDelegate::MemberLayout RosterDelegate::LayoutMember(
     l.elidedName = nameMetrics.elidedText(name, Qt::ElideRight, l.name.width());
 
     if (index.data(RosterRole::IsWorking).toBool()
-        && RolePixmap(index, RosterRole::ActivityPicture).width() >= 1) {
+        && HasRolePicture(index, RosterRole::ActivityPicture)) {
         l.activityPicture = QRect(QPoint(L + 47, T + 50), PictureSizes::Activity);
         l.memo = QRect(QPoint(L + 54 + PictureSizes::Activity.width(), T + 52), QPoint(R, B));
     }
@@ -258,7 +269,7 @@ void RosterDelegate::paint(
         // The outline keeps the normal height unless the activity picture is drawn.
         int outline = index.data(RosterRole::RowHeight).toInt();
         if (!group && index.data(RosterRole::IsWorking).toBool()
-            && RolePixmap(index, RosterRole::ActivityPicture).width() >= 1)
+            && HasRolePicture(index, RosterRole::ActivityPicture))
             outline = index.data(RosterRole::TallRowHeight).toInt();
         const int top = group ? r.top() : r.top() + 1;
         QPen pen(RoleColor(index, RosterRole::BorderColor), 2);

@@ -205,7 +205,7 @@ void TestListWidgetManager::memberRoles()
     QCOMPARE(row->data(RosterRole::StatusText).toString(),
         ListWidgetManager::StatusText(RosterManager::STATUS(status)));
     QCOMPARE(row->data(RosterRole::TimeText).toString(), QString("09:12"));
-    QCOMPARE(row->data(RosterRole::Picture).value<QPixmap>().cacheKey(), m.avatar.cacheKey());
+    QCOMPARE(row->data(RosterRole::Picture).value<RosterPicture>(), m.avatar);
     QCOMPARE(row->data(RosterRole::ButtonsShown).toBool(), buttons);
     QCOMPARE(row->data(RosterRole::Dimmed).toBool(), dimmed);
     QCOMPARE(row->data(RosterRole::Memo).toString(), memo ? QString("the memo") : QString());
@@ -480,14 +480,14 @@ void TestListWidgetManager::avatarsLoaded()
             "Set current list from API object", "Copy avatars", "Copy screenshots", "Redraw roster",
             "Update avatars", "Turn avatars off" }));
     const QListWidgetItem *ann = m_list->item(ListWidgetManager::FindRow(m_list.get(), 1, 101));
-    QCOMPARE(ann->data(RosterRole::Picture).value<QPixmap>().cacheKey(),
-        Team(fresh, 1).members[0].avatar.cacheKey());
+    QCOMPARE(ann->data(RosterRole::Picture).value<RosterPicture>(),
+        Team(fresh, 1).members[0].avatar);
     // Activity pictures survive the avatar refresh, in the row and in the model.
     QVERIFY(!ann->data(RosterRole::ActivityPicture).value<QPixmap>().isNull());
     QVERIFY(ann->data(RosterRole::IsWorking).toBool());
     const Member model = m_model->GetMember(1, 101);
     QCOMPARE(model.memo, QString("Fresh memo"));
-    QCOMPARE(model.avatar.cacheKey(), Team(fresh, 1).members[0].avatar.cacheKey());
+    QCOMPARE(model.avatar, Team(fresh, 1).members[0].avatar);
     QVERIFY(!model.activityPicture.isNull());
     m_manager->FullRedraw();
     QVERIFY(!m_list->item(ListWidgetManager::FindRow(m_list.get(), 1, 101))
@@ -501,7 +501,7 @@ void TestListWidgetManager::snapshotsLoaded()
     QList<Group> groups = Demo();
     m_manager->FirstLoad(groups);
     QList<Group> fresh = groups;
-    const QPixmap newer = ActivityPicture(Qt::yellow);
+    const RosterPicture newer = ActivityPicture(Qt::yellow);
     Team(fresh, 1).members[0].activityPicture = newer; // Ann had one: replaced
     Team(fresh, 1).members[2].activityPicture = QPixmap(); // Cid had one: stopped working
     Member &bob = Team(fresh, 1).members[1];
@@ -512,12 +512,11 @@ void TestListWidgetManager::snapshotsLoaded()
     auto row = [this](int room, int id) {
         return m_list->item(ListWidgetManager::FindRow(m_list.get(), room, id));
     };
-    QCOMPARE(row(1, 101)->data(RosterRole::ActivityPicture).value<QPixmap>().cacheKey(),
-        newer.cacheKey());
-    QCOMPARE(m_model->GetMember(1, 101).activityPicture.cacheKey(), newer.cacheKey());
-    QCOMPARE(row(1, 102)->data(RosterRole::ActivityPicture).value<QPixmap>().cacheKey(),
-        bob.activityPicture.cacheKey());
-    QCOMPARE(m_model->GetMember(1, 102).activityPicture.cacheKey(), bob.activityPicture.cacheKey());
+    QCOMPARE(row(1, 101)->data(RosterRole::ActivityPicture).value<RosterPicture>(), newer);
+    QCOMPARE(m_model->GetMember(1, 101).activityPicture, newer);
+    QCOMPARE(row(1, 102)->data(RosterRole::ActivityPicture).value<RosterPicture>(),
+        bob.activityPicture);
+    QCOMPARE(m_model->GetMember(1, 102).activityPicture, bob.activityPicture);
     const Member cid = m_model->GetMember(1, 103);
     QVERIFY(cid.activityPicture.isNull());
     QCOMPARE(cid.isWorking, false);

@@ -2,6 +2,7 @@
 
 #include "kwresources.h"
 #include "listwidgetmanager.h"
+#include "picturecache.h"
 #include "rosterdelegate.h"
 #include "rosterroles.h"
 #include "rostersample.h"
@@ -52,11 +53,14 @@ private slots:
     void groupRow();
     void selectionOfWorkingRowWithoutPicture();
     void missingPicturesDoNotCrash();
+    void compactPicturesPaintLikePixmaps_data();
+    void compactPicturesPaintLikePixmaps();
+    void replacedPictureIsNotDrawnStale();
 
 private:
     QModelIndex Row(Kind kind);
     QStyleOptionViewItem Option(const QModelIndex &index) const;
-    QImage Render(const QModelIndex &index, bool selected = false) const;
+    QImage Render(const QModelIndex &index, bool selected = false, qreal ratio = 1.0) const;
 
     RosterAppearance m_appearance;
     QListWidget m_list;
@@ -127,12 +131,13 @@ QStyleOptionViewItem TestRosterDelegate::Option(const QModelIndex &index) const
     return option;
 }
 
-QImage TestRosterDelegate::Render(const QModelIndex &index, bool selected) const
+QImage TestRosterDelegate::Render(const QModelIndex &index, bool selected, qreal ratio) const
 {
     QStyleOptionViewItem option = Option(index);
     if (selected)
         option.state |= QStyle::State_Selected;
-    QImage image(RowWidth, RowTop + option.rect.height(), QImage::Format_RGB32);
+    QImage image(QSize(RowWidth, RowTop + option.rect.height()) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     QPainter painter(&image);
     m_delegate.paint(&painter, option, index);
@@ -396,6 +401,59 @@ void TestRosterDelegate::missingPicturesDoNotCrash()
         Qt::NoButton, Qt::NoModifier);
     m_delegate.editorEvent(&release, m_list.model(), option, index);
     QCOMPARE(spy.count(), 0);
+}
+
+void TestRosterDelegate::compactPicturesPaintLikePixmaps_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<bool>("evicted");
+    QTest::newRow("1x") << 1.0 << false;
+    QTest::newRow("1x, evicted between paints") << 1.0 << true;
+    QTest::newRow("2x") << 2.0 << false;
+    QTest::newRow("2x, evicted between paints") << 2.0 << true;
+}
+
+// Rows keep their pictures compact; they paint exactly as the decoded pixmaps did.
+void TestRosterDelegate::compactPicturesPaintLikePixmaps()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(bool, evicted);
+    const QModelIndex index = Row(Tall);
+    QListWidgetItem *item = m_list.item(0);
+    if (ratio != 1.0) {
+        QPixmap avatar = Avatar(Qt::darkBlue, "AC", int(40 * ratio));
+        avatar.setDevicePixelRatio(ratio);
+        item->setData(RosterRole::Picture, QVariant::fromValue(RosterPicture(avatar)));
+    }
+    const int roles[] = { RosterRole::Picture, RosterRole::ActivityPicture };
+    for (int role : roles)
+        QCOMPARE(item->data(role).userType(), qMetaTypeId<RosterPicture>());
+
+    const QImage compact = Render(index, false, ratio);
+    if (evicted)
+        PictureCache::Instance().Clear();
+    const QImage again = Render(index, false, ratio);
+    for (int role : roles)
+        item->setData(role, item->data(role).value<QPixmap>());
+    const QImage plain = Render(index, false, ratio);
+    QCOMPARE(compact, plain);
+    QCOMPARE(again, plain);
+}
+
+void TestRosterDelegate::replacedPictureIsNotDrawnStale()
+{
+    const QModelIndex index = Row(Tall);
+    QListWidgetItem *item = m_list.item(0);
+    const QImage before = Render(index);
+    // The same member's next picture, red where the previous one was green.
+    item->setData(RosterRole::ActivityPicture,
+        QVariant::fromValue(RosterPicture(ActivityPicture(Qt::red))));
+    const QImage replaced = Render(index);
+    const QPoint inPicture(47 + 80, RowTop + 50 + 60);
+    QVERIFY(before.pixelColor(inPicture).green() > before.pixelColor(inPicture).red());
+    QVERIFY(replaced.pixelColor(inPicture).red() > replaced.pixelColor(inPicture).green());
+    item->setData(RosterRole::ActivityPicture, ActivityPicture(Qt::red));
+    QCOMPARE(replaced, Render(index));
 }
 
 KW_TEST_MAIN(TestRosterDelegate)
