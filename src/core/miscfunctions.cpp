@@ -61,6 +61,12 @@ void MiscFunctions::OnCaptureEventsTimer()
     m_samplesCopy = m_samples;
 }
 
+void MiscFunctions::RestoreSamples(const QList<CAPTURE_SAMPLE> &samples)
+{
+    m_samples = samples + m_samples;
+    m_samplesCopy = m_samples;
+}
+
 void MiscFunctions::SetUserPicture(const QPixmap &picture)
 {
     m_userPicture = picture;
