@@ -83,6 +83,8 @@ signals:
 public slots:
     void openLink(QString link);
     void OnCaptureEventsTimer();
+    // A request from a later start of the program ("memo", "snap") runs as its hot key.
+    void RunRequest(const QString &request);
 
 private:
     AuthDialog m_authDialog;
