@@ -19,6 +19,8 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME kestrelworkshop-client)
 set(CPACK_DEBIAN_CLIENT_PACKAGE_SECTION net)
+# Qt's platform plugin for Wayland sessions; the libraries come from shlibdeps
+set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "qtwayland5")
 # Qt's translations of its standard dialog texts
 set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS "qttranslations5-l10n")
 set(CPACK_COMPONENT_CLIENT_DESCRIPTION

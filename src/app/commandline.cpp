@@ -41,6 +41,7 @@ CommandLine::Outcome CommandLine::Parse(const QStringList &arguments)
 {
     m_values.clear();
     m_output.clear();
+    m_request.clear();
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -60,7 +61,11 @@ CommandLine::Outcome CommandLine::Parse(const QStringList &arguments)
         tr("PEM file of extra certificate authorities to trust; an empty value trusts the "
            "system's authorities only."),
         tr("file"));
-    parser.addOptions({ apiUrl, webUrl, chatHost, chatPort, caCertificates });
+    const QCommandLineOption memo(
+        QStringLiteral("memo"), tr("Open the memo of the running client (to bind to a key)."));
+    const QCommandLineOption snap(QStringLiteral("snap"),
+        tr("Snap the whole desktop in the running client (to bind to a key)."));
+    parser.addOptions({ apiUrl, webUrl, chatHost, chatPort, caCertificates, memo, snap });
     for (const auto &qt : kQtArguments) {
         QCommandLineOption option(QString::fromLatin1(qt.first));
         if (qt.second)
@@ -82,6 +87,12 @@ CommandLine::Outcome CommandLine::Parse(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return Fail(tr("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
+    if (parser.isSet(memo) && parser.isSet(snap))
+        return Fail(tr("--memo and --snap cannot be given together."));
+    if (parser.isSet(memo))
+        m_request = QStringLiteral("memo");
+    else if (parser.isSet(snap))
+        m_request = QStringLiteral("snap");
 
     if (parser.isSet(apiUrl)) {
         const QString url = ServiceUrl(parser.value(apiUrl), { QStringLiteral("https") });
@@ -138,9 +149,15 @@ void CommandLine::Apply(QSettings &store) const
     store.sync();
 }
 
+QStringList CommandLine::Requests()
+{
+    return { QStringLiteral("memo"), QStringLiteral("snap") };
+}
+
 CommandLine::Outcome CommandLine::Fail(const QString &message)
 {
     m_values.clear();
+    m_request.clear();
     m_output = message;
     return Outcome::Error;
 }

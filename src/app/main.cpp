@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "instancechannel.h"
 #include "kwresources.h"
 #include "rosterwindow.h"
 #include "singleinstance.h"
@@ -14,9 +15,33 @@
 
 #include <malloc.h>
 
-// Reads the command line before the GUI exists, so that --help, --version and a malformed
-// option answer on a terminal without a display. Returns the exit code, or -1 to run on.
-static int HandleCommandLine(int argc, char *argv[])
+// Hands a request (--memo, --snap) to the running instance. Returns the exit code.
+static int SendRequest(const QString &id, const QString &request)
+{
+    const QString name = QStringLiteral("kestrelworkshop-client");
+    switch (InstanceChannel::Send(SingleInstance::SocketPath(id), request)) {
+    case InstanceChannel::Answer::Done:
+        return 0;
+    case InstanceChannel::Answer::Refused:
+        QTextStream(stderr)
+            << name << ": "
+            << CommandLine::tr("The running client does not accept --%1.").arg(request) << "\n";
+        return 1;
+    case InstanceChannel::Answer::NotRunning:
+        break;
+    }
+    QTextStream(stderr) << name << ": "
+                        << CommandLine::tr("The client is not running: start it first, then "
+                                           "--%1 asks it.")
+                               .arg(request)
+                        << "\n";
+    return 1;
+}
+
+// Reads the command line before the GUI exists, so that --help, --version, a malformed option
+// and a request for the running instance answer on a terminal without a display. Returns the
+// exit code, or -1 to run on.
+static int HandleCommandLine(int argc, char *argv[], const QString &id)
 {
     QCoreApplication early(argc, argv);
     TranslationLoader::Install(QLocale());
@@ -36,6 +61,8 @@ static int HandleCommandLine(int argc, char *argv[])
     case CommandLine::Outcome::Run:
         break;
     }
+    if (!commandLine.Request().isEmpty())
+        return SendRequest(id, commandLine.Request());
     QSettings store;
     commandLine.Apply(store);
     return -1;
@@ -63,7 +90,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("kestrelworkshop"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
 
-    const int early = HandleCommandLine(argc, argv);
+    const int early = HandleCommandLine(argc, argv, id);
     if (early >= 0)
         return early;
 
@@ -89,6 +116,11 @@ int main(int argc, char *argv[])
                 QStringLiteral("Kestrelworkshop Client already running!"), QMessageBox::Ok);
             return -1;
         }
+        // Later starts with --memo or --snap reach the hot keys' actions.
+        InstanceChannel channel(CommandLine::Requests());
+        QObject::connect(
+            &channel, &InstanceChannel::VerbReceived, &window.Misc(), &MiscFunctions::RunRequest);
+        channel.Listen(SingleInstance::SocketPath(id));
         window.ShowSignIn();
         result = app.exec();
     }

@@ -121,6 +121,10 @@ void CaptureController::Grab()
     connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, stopCount] {
         Result capture = watcher->result();
         watcher->deleteLater();
+        if (capture.png.isEmpty()) {
+            GrabFailed();
+            return;
+        }
         // The encoder's buffer grew in steps; the record keeps only the bytes.
         capture.png.squeeze();
         m_misc.ScreenshotInfo().pngBytes = capture.png;
@@ -161,6 +165,29 @@ void CaptureController::ShowCapture(const QPixmap &picture, int stopCount)
     m_onShow = m_popup.isVisible();
 }
 
+// The record is dropped; its counts and working time go to the next capture, which comes at its
+// usual time.
+void CaptureController::GrabFailed()
+{
+    SCREENSHOT_INFO &info = m_misc.ScreenshotInfo();
+    m_log.Write("Get screenshot - failed: the desktop could not be captured, nothing saved");
+    m_misc.RestoreSamples(info.samples);
+    info = SCREENSHOT_INFO();
+    emit LastSnapshotEnabled(false);
+    emit CaptureFailed();
+    if (!m_session.IsTracking())
+        return;
+    const int live = SettingsProvider::Instance()->GetSettings().popupTimeout * 1000;
+    const QString user = m_misc.UserName();
+    const QString team = m_misc.TeamName();
+    const QString text = tr("The desktop could not be captured");
+    m_replacing = true;
+    m_popup.Replace([&] { return m_popup.ShowMessage(user, team, text, live, 10, false); },
+        [this](const QString &step) { m_log.Write(step); }, { "Close prev popup", "Show popup" });
+    m_replacing = false;
+    m_onShow = false;
+}
+
 void CaptureController::SaveScreenshot()
 {
     if (m_replacing)
@@ -168,6 +195,10 @@ void CaptureController::SaveScreenshot()
     m_onShow = false;
     if (m_misc.MemoText().isEmpty())
         return;
+    if (m_misc.ScreenshotInfo().pngBytes.isEmpty()) {
+        m_log.Write("No desktop picture to save");
+        return;
+    }
     m_session.ResetWorkingTime();
     // The PNG was written while the desktop was grabbed.
     FinishSave(m_misc.ScreenshotInfo());

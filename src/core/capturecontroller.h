@@ -48,6 +48,8 @@ signals:
     void ScreenshotSaved(bool uploaded);
     // The desktop picture of a capture has arrived.
     void CaptureReady();
+    // The desktop could not be grabbed: nothing of this capture is saved.
+    void CaptureFailed();
     // "Last snapshot" has something to show (true) or nothing any more (false).
     void LastSnapshotEnabled(bool enabled);
 
@@ -67,6 +69,7 @@ private:
     void FillRecord();
     void Grab();
     void ShowCapture(const QPixmap &picture, int stopCount);
+    void GrabFailed();
     void FinishSave(const SCREENSHOT_INFO &info);
     void Upload(const SCREENSHOT_INFO &info);
     void StoreCapture(const SCREENSHOT_INFO &record);

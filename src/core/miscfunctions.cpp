@@ -61,6 +61,21 @@ void MiscFunctions::OnCaptureEventsTimer()
     m_samplesCopy = m_samples;
 }
 
+void MiscFunctions::RestoreSamples(const QList<CAPTURE_SAMPLE> &samples)
+{
+    m_samples = samples + m_samples;
+    m_samplesCopy = m_samples;
+}
+
+void MiscFunctions::RunRequest(const QString &request)
+{
+    // The hot key ids of the memo and of the whole-desktop snap.
+    if (request == QLatin1String("memo"))
+        emit ShortcutActivated(2);
+    else if (request == QLatin1String("snap"))
+        emit ShortcutActivated(6);
+}
+
 void MiscFunctions::SetUserPicture(const QPixmap &picture)
 {
     m_userPicture = picture;

@@ -48,6 +48,8 @@ public:
     const QList<CAPTURE_SAMPLE> &Samples() const { return m_samples; }
     const QList<CAPTURE_SAMPLE> &SamplesCopy() const { return m_samplesCopy; }
     void ClearSamples() { m_samples.clear(); }
+    // Puts back the samples of a capture that was not taken, before those counted since.
+    void RestoreSamples(const QList<CAPTURE_SAMPLE> &samples);
     QTimer &CaptureEventsTimer() { return m_captureEventsTimer; }
 
     QString UserName() const { return m_userName; }
@@ -81,6 +83,8 @@ signals:
 public slots:
     void openLink(QString link);
     void OnCaptureEventsTimer();
+    // A request from a later start of the program ("memo", "snap") runs as its hot key.
+    void RunRequest(const QString &request);
 
 private:
     AuthDialog m_authDialog;

@@ -1,5 +1,6 @@
 #include "windowplacement.h"
 
+#include "screenplacement.h"
 #include "settingsprovider.h"
 
 #include <QGuiApplication>
@@ -8,10 +9,12 @@
 
 void WindowPlacement::Save(const QWidget &window)
 {
-    const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
-    SettingsProvider::Instance()->SaveWindowGeometry(
-        QRect(frame.left(), frame.top(), client.width(), client.height()));
+    // Without desktop positions only the size is the window's; the saved place stays.
+    const QPoint place = ScreenPlacement::HasGlobalPositions()
+        ? window.frameGeometry().topLeft()
+        : SettingsProvider::Instance()->GetSettings().windowGeometry.topLeft();
+    SettingsProvider::Instance()->SaveWindowGeometry(QRect(place, client.size()));
 }
 
 void WindowPlacement::Restore(QWidget &window)
@@ -26,6 +29,7 @@ void WindowPlacement::Restore(QWidget &window)
     } else {
         if (g.width() != 0 && g.height() != 0)
             window.resize(g.width(), g.height());
-        window.move(g.left(), g.top());
+        if (ScreenPlacement::HasGlobalPositions())
+            window.move(g.left(), g.top());
     }
 }

@@ -51,7 +51,12 @@ popupWindow::popupWindow(QWidget *parent)
     , m_ball(QStringLiteral(":/design/popupBall.png"))
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::WindowFlags(2061)); // a frameless tool tip
+    // A frameless tool tip; on Wayland a tool tip would become a sub-window of whichever of our
+    // windows last had input, so there it is a frameless window of its own.
+    if (ScreenPlacement::HasGlobalPositions())
+        setWindowFlags(Qt::WindowFlags(2061));
+    else
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_ui->stackedWidget->setCurrentWidget(m_ui->page);
 
     for (QWidget *w :
@@ -64,7 +69,8 @@ popupWindow::popupWindow(QWidget *parent)
     connect(&m_liveTimer, &QTimer::timeout, this, &popupWindow::PopupTimeLive);
     m_animationTimer.blockSignals(true);
     m_liveTimer.blockSignals(true);
-    resize(PopupWidth, PopupHeight);
+    // A fixed size also keeps tiling compositors from stretching it over a tile.
+    setFixedSize(PopupWidth, PopupHeight);
 }
 
 popupWindow::~popupWindow()
@@ -180,7 +186,7 @@ void popupWindow::PlaceShowAndSound()
 {
     m_ui->lblClose->move(ClosePos);
     m_ui->btnDiscard->move(DiscardPos);
-    resize(PopupWidth, PopupHeight);
+    setFixedSize(PopupWidth, PopupHeight);
 
     const QRect area = ScreenPlacement::PrimaryArea();
     const int leftX = area.x() + area.width() - width() - 1;
@@ -294,7 +300,7 @@ void popupWindow::OpenPreview()
     m_ui->lblPopupText->hide();
     m_ui->btnDiscard->show();
 
-    resize(StripWidth, height());
+    setFixedSize(StripWidth, height());
     const QRect area = ScreenPlacement::PrimaryArea();
     move(area.x() + area.width() - StripWidth - 1, area.y() + area.height() - height() - 1);
     m_ui->lblClose->move(width() - 4 - m_ui->lblClose->width(), m_ui->lblClose->y());

@@ -6,6 +6,11 @@
 
 namespace ScreenPlacement {
 
+bool HasGlobalPositions()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 QRect PrimaryArea()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();

@@ -34,6 +34,9 @@ public:
 
     virtual Grab Register(quint32 nativeKey, quint32 nativeModifiers) = 0;
     virtual void Unregister(quint32 nativeKey, quint32 nativeModifiers) = 0;
+    // The desktop lets this program grab keys at all; false where the desktop's own shortcut
+    // settings must start it instead.
+    virtual bool GrabsKeys() const { return true; }
 
     // The process-wide service, made on first use on the GUI thread.
     static GlobalHotKeys *Instance();
@@ -42,6 +45,8 @@ public:
 
 signals:
     void Activated(quint32 nativeKey, quint32 nativeModifiers);
+    // GrabsKeys changed.
+    void GrabsKeysChanged();
 
 protected:
     // The implementation of the platform the program runs on.

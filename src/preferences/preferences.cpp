@@ -1,6 +1,7 @@
 #include "preferences.h"
 #include "ui_preferences.h"
 
+#include "globalhotkeys.h"
 #include "hotkeyactions.h"
 #include "popupsound.h"
 #include "screenplacement.h"
@@ -101,9 +102,12 @@ void Preferences::SetHotKeyActions(HotKeyActions *actions)
     UpdateHotKeyMarks();
 }
 
-void Preferences::ShowDesktopShortcutsNote(bool show)
+void Preferences::UpdateDesktopShortcutsNote()
 {
-    m_ui->lblDesktopShortcuts->setVisible(show);
+    GlobalHotKeys *keys = GlobalHotKeys::Instance();
+    connect(keys, &GlobalHotKeys::GrabsKeysChanged, this, &Preferences::UpdateDesktopShortcutsNote,
+        Qt::UniqueConnection);
+    m_ui->lblDesktopShortcuts->setVisible(!keys->GrabsKeys());
 }
 
 void Preferences::Open()
@@ -179,6 +183,7 @@ void Preferences::Fill()
     ui.lstShortcuts->setCurrentRow(0);
     ShowHotKeyRow(0);
     UpdateHotKeyMarks();
+    UpdateDesktopShortcutsNote();
     UpdateEnabledStates();
     m_filling = false;
 }

@@ -27,9 +27,6 @@ public:
 
     // Marks the hot keys these actions could not register (held by another program).
     void SetHotKeyActions(HotKeyActions *actions);
-    // The hot key page's note that the desktop's own shortcut settings are needed where no
-    // program can grab keys (shown until told otherwise).
-    void ShowDesktopShortcutsNote(bool show);
     // Brings the dialog to the front with the current settings, modal.
     void Open();
 
@@ -48,6 +45,9 @@ protected:
     virtual QString ChooseLogFolder();
 
 private slots:
+    // The hot key page's note on the desktop's own shortcut settings, shown only where no
+    // program can grab keys.
+    void UpdateDesktopShortcutsNote();
     void on_btnApply_clicked();
     void on_btnOK_clicked();
     void on_btnCancel_clicked();

@@ -75,6 +75,10 @@ Please check your network</source>
         <source>Cache can not be written</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The desktop could not be captured</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ChatController</name>
@@ -218,6 +222,26 @@ Please check your network</source>
     </message>
     <message>
         <source>Try &quot;%1 --help&quot; for the options.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the memo of the running client (to bind to a key).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Snap the whole desktop in the running client (to bind to a key).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--memo and --snap cannot be given together.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The running client does not accept --%1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The client is not running: start it first, then --%1 asks it.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1214,7 +1238,9 @@ Please check your network</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>On a Wayland desktop that offers no global shortcuts service, these hot keys cannot be grabbed: there they need the desktop&apos;s own keyboard shortcut settings.</source>
+        <source>This desktop lets no program grab keys, so these hot keys cannot work here. Bind these commands in the desktop&apos;s own keyboard shortcut settings instead:
+kestrelworkshop-client --memo   (memo)
+kestrelworkshop-client --snap   (snap the whole desktop)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

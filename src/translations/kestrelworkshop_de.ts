@@ -76,6 +76,10 @@ Bitte prüfen Sie Ihre Netzwerkverbindung</translation>
         <source>Cache can not be written</source>
         <translation>Zwischenspeicher kann nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>The desktop could not be captured</source>
+        <translation>Der Desktop konnte nicht aufgenommen werden</translation>
+    </message>
 </context>
 <context>
     <name>ChatController</name>
@@ -220,6 +224,26 @@ Bitte prüfen Sie Ihre Netzwerkverbindung</translation>
     <message>
         <source>Try &quot;%1 --help&quot; for the options.</source>
         <translation>„%1 --help“ zeigt die Optionen.</translation>
+    </message>
+    <message>
+        <source>Open the memo of the running client (to bind to a key).</source>
+        <translation>Öffnet das Memo des laufenden Clients (zum Belegen einer Taste).</translation>
+    </message>
+    <message>
+        <source>Snap the whole desktop in the running client (to bind to a key).</source>
+        <translation>Nimmt im laufenden Client den ganzen Desktop auf (zum Belegen einer Taste).</translation>
+    </message>
+    <message>
+        <source>--memo and --snap cannot be given together.</source>
+        <translation>--memo und --snap können nicht zusammen angegeben werden.</translation>
+    </message>
+    <message>
+        <source>The running client does not accept --%1.</source>
+        <translation>Der laufende Client nimmt --%1 nicht an.</translation>
+    </message>
+    <message>
+        <source>The client is not running: start it first, then --%1 asks it.</source>
+        <translation>Der Client läuft nicht: Starten Sie ihn zuerst, dann erreicht ihn --%1.</translation>
     </message>
 </context>
 <context>
@@ -1219,8 +1243,12 @@ Bitte prüfen Sie Ihre Netzwerkverbindung</translation>
         <translation>Hinweis zu Desktop-Tastenkürzeln</translation>
     </message>
     <message>
-        <source>On a Wayland desktop that offers no global shortcuts service, these hot keys cannot be grabbed: there they need the desktop&apos;s own keyboard shortcut settings.</source>
-        <translation>Auf einem Wayland-Desktop ohne Dienst für globale Tastenkürzel können diese Tastenkürzel nicht belegt werden: dort müssen sie in den Tastenkürzel-Einstellungen des Desktops eingerichtet werden.</translation>
+        <source>This desktop lets no program grab keys, so these hot keys cannot work here. Bind these commands in the desktop&apos;s own keyboard shortcut settings instead:
+kestrelworkshop-client --memo   (memo)
+kestrelworkshop-client --snap   (snap the whole desktop)</source>
+        <translation>Dieser Desktop lässt kein Programm Tasten belegen, daher wirken diese Tastenkürzel hier nicht. Richten Sie stattdessen diese Befehle in den Tastenkürzel-Einstellungen des Desktops ein:
+kestrelworkshop-client --memo   (Memo)
+kestrelworkshop-client --snap   (ganzen Desktop aufnehmen)</translation>
     </message>
 </context>
 <context>

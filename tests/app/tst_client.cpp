@@ -80,8 +80,8 @@ class TestClient : public QObject
 
     // Signs in as dana through the window called `loginTitle`, waits for the team room and its
     // members, and takes a screenshot of each window under `shots` ("-signin", "-teamroom").
-    void SignInAsDana(const QString &loginTitle, kwtest::ReferenceService &service,
-        const QString &shots)
+    void SignInAsDana(
+        const QString &loginTitle, kwtest::ReferenceService &service, const QString &shots)
     {
         int code = -1;
         QVERIFY(Xdotool({ "search", "--sync", "--onlyvisible", "--name", "^" + loginTitle + "$",
@@ -144,6 +144,13 @@ private slots:
         QVERIFY(!QSettings(home.path() + "/config/kestrelworkshop/Kestrelworkshop Client.conf",
             QSettings::IniFormat)
                      .contains("service/ChatHost"));
+
+        // A request with no instance to take it says so.
+        client.start(Client(), { "--memo" });
+        QVERIFY(client.waitForFinished(15000));
+        QCOMPARE(client.exitCode(), 1);
+        const QByteArray notRunning = client.readAllStandardError();
+        QVERIFY2(notRunning.contains("not running"), notRunning.constData());
     }
 
     void firstStartThenSecondInstance()
@@ -188,6 +195,15 @@ private slots:
         QVERIFY(second.waitForFinished(15000));
         QCOMPARE(second.exitCode(), 255);
         QVERIFY(first.isRunning());
+
+        // Requests reach the running one and end at once, without a box.
+        for (const char *request : { "--memo", "--snap" }) {
+            QProcess asking;
+            asking.setProcessEnvironment(Environment());
+            asking.start(Client(), { request });
+            QVERIFY(asking.waitForFinished(15000));
+            QCOMPARE(asking.exitCode(), 0);
+        }
         QTest::qWait(300);
         QVERIFY(first.isRunning());
 

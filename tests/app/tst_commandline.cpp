@@ -150,9 +150,37 @@ private slots:
         CommandLine commandLine;
         QCOMPARE(
             commandLine.Parse({ "kestrelworkshop-client", "--help" }), CommandLine::Outcome::Help);
-        for (const char *option : { "--api-url", "--web-url", "--chat-host", "--chat-port" })
+        for (const char *option :
+            { "--api-url", "--web-url", "--chat-host", "--chat-port", "--memo", "--snap" })
             QVERIFY2(commandLine.Output().contains(option), option);
         QVERIFY(!commandLine.Output().contains("platform"));
+    }
+
+    // --memo and --snap: a request for the running instance, one at a time.
+    void requests_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<CommandLine::Outcome>("outcome");
+        QTest::addColumn<QString>("request");
+        using O = CommandLine::Outcome;
+        QTest::newRow("none") << QStringList() << O::Run << QString();
+        QTest::newRow("memo") << QStringList { "--memo" } << O::Run << "memo";
+        QTest::newRow("snap") << QStringList { "--snap" } << O::Run << "snap";
+        QTest::newRow("with Qt's arguments")
+            << QStringList { "-platform", "wayland", "--snap" } << O::Run << "snap";
+        QTest::newRow("both") << QStringList { "--memo", "--snap" } << O::Error << QString();
+        QTest::newRow("with a value") << QStringList { "--memo=now" } << O::Error << QString();
+    }
+    void requests()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(CommandLine::Outcome, outcome);
+        QFETCH(QString, request);
+        CommandLine commandLine;
+        QCOMPARE(commandLine.Parse(QStringList { "kestrelworkshop-client" } + arguments), outcome);
+        QCOMPARE(commandLine.Request(), request);
+        if (!request.isEmpty())
+            QVERIFY(CommandLine::Requests().contains(request));
     }
 
     // The stored options are what the settings provider reads as the service's location.

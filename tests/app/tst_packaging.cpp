@@ -174,7 +174,7 @@ private slots:
         // dependencies come from the libraries the programs link
         QString depends;
         QCOMPARE(Run("dpkg-deb", { "--field", m_clientDeb, "Depends" }, &depends), 0);
-        for (const char *package : { "libqt5widgets5", "libx11-6", "libssl3" })
+        for (const char *package : { "libqt5widgets5", "libx11-6", "libssl3", "qtwayland5" })
             QVERIFY2(depends.contains(package), qPrintable(depends));
         QCOMPARE(Run("dpkg-deb", { "--field", m_serviceDeb, "Depends" }, &depends), 0);
         QVERIFY2(depends.contains("libqt5network5"), qPrintable(depends));

@@ -4,9 +4,12 @@
 #include "sessionfixture.h"
 #include "testmain.h"
 
+#include <QLabel>
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
+
+Q_DECLARE_METATYPE(FakeDesktopCapture::Failure)
 
 namespace {
 
@@ -242,6 +245,57 @@ private slots:
         QTRY_COMPARE(memos(), sent);
         QTest::qWait(100);
         QCOMPARE(memos(), sent);
+    }
+
+    // A desktop that cannot be grabbed: said in the log and the popup, nothing saved, and its
+    // counts go with the next capture at its usual time.
+    void failedGrab_data()
+    {
+        QTest::addColumn<FakeDesktopCapture::Failure>("failure");
+        QTest::newRow("no picture at all") << FakeDesktopCapture::Failure::NoPicture;
+        QTest::newRow("broken off after the first rows") << FakeDesktopCapture::Failure::BrokenOff;
+    }
+    void failedGrab()
+    {
+        QFETCH(FakeDesktopCapture::Failure, failure);
+        SessionFixture::Set("ENABLE_SNAPSHOTS", true);
+        Start();
+        QList<SCREENSHOT_INFO> uploads;
+        c->SetUploader([&](const SCREENSHOT_INFO &info, int) { uploads << info; });
+        connect(&f->popup, &popupWindow::OnPopupWindowClose, c.get(),
+            &CaptureController::SaveScreenshot);
+        f->session.SetMemo("Alpha", 0);
+        f->input->Add(3, 5);
+        f->misc.OnCaptureEventsTimer();
+
+        m_desktop.SetFailure(failure);
+        QSignalSpy failed(c.get(), &CaptureController::CaptureFailed);
+        QSignalSpy enabled(c.get(), &CaptureController::LastSnapshotEnabled);
+        c->GetScreenshot();
+        QVERIFY(failed.wait(5000));
+        QVERIFY(f->LogText().contains("the desktop could not be captured"));
+        QVERIFY(f->popup.isVisible());
+        QCOMPARE(f->popup.Mode(), int(popupWindow::ModeText));
+        QCOMPARE(f->popup.findChild<QLabel *>("lblPopupText")->text(),
+            QString("The desktop could not be captured"));
+        QCOMPARE(enabled.last().at(0).toBool(), false);
+        f->popup.hide();
+        c->SaveScreenshot();
+        QTest::qWait(50);
+        QVERIFY(uploads.isEmpty());
+        QVERIFY(StoredMemos().isEmpty());
+        QVERIFY(c->ScreenshotTimer().isActive());
+        QVERIFY(QSet<int>({ 540000, 660000 }).contains(c->ScreenshotTimer().interval()));
+
+        m_desktop.SetFailure(FakeDesktopCapture::Failure::None);
+        f->input->Add(1, 1);
+        f->misc.OnCaptureEventsTimer();
+        QVERIFY(Grab());
+        f->popup.hide();
+        QTRY_COMPARE(uploads.size(), 1);
+        QVERIFY(!uploads.at(0).pngBytes.isEmpty());
+        QCOMPARE(uploads.at(0).mouseTotal, 4);
+        QCOMPARE(uploads.at(0).keyboardTotal, 6);
     }
 
     void grabLandingAfterStop_data()

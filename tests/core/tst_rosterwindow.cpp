@@ -555,6 +555,33 @@ private slots:
         QVERIFY(!w().IsTracking());
     }
 
+    // Requests from a later start run as the hot keys of the memo and the whole-desktop snap.
+    void requestsRunAsTheirHotKeys_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("id");
+        QTest::newRow("memo") << "memo" << 2;
+        QTest::newRow("snap") << "snap" << 6;
+        QTest::newRow("unknown") << "quit" << -1;
+    }
+    void requestsRunAsTheirHotKeys()
+    {
+        QFETCH(QString, request);
+        QFETCH(int, id);
+        QSignalSpy ids(&w().Misc(), &MiscFunctions::ShortcutActivated);
+        w().Misc().RunRequest(request);
+        QCOMPARE(ids.size(), id < 0 ? 0 : 1);
+        if (id >= 0)
+            QCOMPARE(ids.at(0).at(0).toInt(), id);
+    }
+    void memoRequestOpensTheMemo()
+    {
+        SignIn();
+        w().Misc().RunRequest("memo");
+        QVERIFY(w().Misc().MemoDialog().isVisible());
+        w().Misc().MemoDialog().hide();
+    }
+
     // Applying the preferences reloads the window's configuration.
     void preferencesApplyReloadsConfiguration()
     {

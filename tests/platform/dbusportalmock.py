@@ -3,7 +3,8 @@
 Parameters:
   picture: a PNG file; each screenshot answers with a fresh copy of it in "folder"
   folder: where the copies are written
-The test steers the answers through SetScreenshotMode and SetBindResponse, and presses a
+The test steers the answers through SetScreenshotMode, SetSessionResponse and SetBindResponse,
+and presses a
 shortcut with Activate.
 '''
 
@@ -28,6 +29,7 @@ def load(mock, parameters):
     mock.folder = str(parameters.get('folder', '/tmp'))
     mock.screenshot_mode = 'file'
     mock.bind_response = 0
+    mock.session_response = 0
     mock.session = ''
     mock.bound = []
     mock.copies = 0
@@ -90,8 +92,9 @@ def CreateSession(self, options, sender=None):
     path = request_path(sender, options)
     self.session = '/org/freedesktop/portal/desktop/session/%s/%s' % (
         sender[1:].replace('.', '_'), options['session_handle_token'])
-    answer_later(self, path, 0, dbus.Dictionary(
-        {'session_handle': dbus.String(self.session, variant_level=1)}, signature='sv'))
+    results = {} if self.session_response else {
+        'session_handle': dbus.String(self.session, variant_level=1)}
+    answer_later(self, path, self.session_response, dbus.Dictionary(results, signature='sv'))
     return dbus.ObjectPath(path)
 
 
@@ -113,6 +116,11 @@ def SetScreenshotMode(self, mode):
 @dbus.service.method(MOCK_IFACE, in_signature='u', out_signature='')
 def SetBindResponse(self, response):
     self.bind_response = int(response)
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='u', out_signature='')
+def SetSessionResponse(self, response):
+    self.session_response = int(response)
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='', out_signature='a(ss)')

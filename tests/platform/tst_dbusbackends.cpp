@@ -51,6 +51,7 @@ private slots:
     void triggers();
     void shortcutsAreBoundAndActivationsReported();
     void changedKeysAreBoundAgain();
+    void refusedBindingIsReported_data();
     void refusedBindingIsReported();
     void hotKeyActionGetsItsId();
 
@@ -344,6 +345,7 @@ void TestDBusBackends::shortcutsAreBoundAndActivationsReported()
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QVERIFY(hotKeys.IsBound());
+    QVERIFY(hotKeys.GrabsKeys());
 
     const QString idM = PortalGlobalHotKeys::ShortcutId(Qt::Key_M, ctrlAlt);
     const QString idF5 = PortalGlobalHotKeys::ShortcutId(Qt::Key_F5, GlobalHotKeys::ModShift);
@@ -391,16 +393,29 @@ void TestDBusBackends::changedKeysAreBoundAgain()
     QCOMPARE(activated.at(0).at(0).toUInt(), quint32(Qt::Key_F8));
 }
 
+void TestDBusBackends::refusedBindingIsReported_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("binding refused") << "SetBindResponse";
+    QTest::newRow("session refused") << "SetSessionResponse";
+}
+
 void TestDBusBackends::refusedBindingIsReported()
 {
+    // A refusal means the keys are not grabbed: the desktop's own settings must start us.
+    QFETCH(QString, refusal);
     QVERIFY(startPortal());
-    QVERIFY(portalCall("SetBindResponse", { 1u }));
+    QVERIFY(portalCall(refusal, { 1u }));
     PortalGlobalHotKeys hotKeys(m_bus.Connection());
+    QVERIFY(hotKeys.GrabsKeys());
     QSignalSpy finished(&hotKeys, &PortalGlobalHotKeys::BindingFinished);
+    QSignalSpy changed(&hotKeys, &GlobalHotKeys::GrabsKeysChanged);
     hotKeys.Register(Qt::Key_M, GlobalHotKeys::ModControl);
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QVERIFY(!hotKeys.IsBound());
+    QVERIFY(!hotKeys.GrabsKeys());
+    QCOMPARE(changed.size(), 1);
 }
 
 void TestDBusBackends::hotKeyActionGetsItsId()

@@ -1,8 +1,10 @@
 #include "testmain.h"
 
+#include "dbus/portalglobalhotkeys.h"
 #include "desktopcapture.h"
 #include "desktopstate.h"
 #include "evdev/evdevinputactivity.h"
+#include "globalhotkeys.h"
 #include "inputactivity.h"
 #include "none/nonedesktopcapture.h"
 #include "sessiontype.h"
@@ -186,6 +188,9 @@ void TestWaylandBackends::withoutCompositorEverythingIsUnknown()
     QVERIFY(WlDesktopCapture().GrabDesktop().isNull());
     // Counts come from the input devices, where the user may read them.
     QVERIFY(dynamic_cast<EvdevInputActivity *>(InputActivity::Create().get()));
+    // Without the shortcuts portal no program grabs keys.
+    if (!PortalGlobalHotKeys::IsAvailable())
+        QVERIFY(!GlobalHotKeys::Instance()->GrabsKeys());
 
     qputenv("WAYLAND_DISPLAY", saved);
     if (saved.isEmpty())

@@ -5,8 +5,18 @@
 #include "wayland/wldesktopcapture.h"
 #include "wayland/wldesktopstate.h"
 
+#include "childprocess.h"
+#include "popupwindow.h"
+
 #include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
@@ -39,6 +49,8 @@ private slots:
     void idleTimeGrowsAndResetsOnInput();
     void idleLimitCrossingsAreSignalled();
     void titleFollowsFocus();
+    void popupFloatsAtItsSize();
+    void swayGoesWithItsParent();
 
 private:
     QWidget *ShowWindow(const QString &title, const QColor &colour);
@@ -179,6 +191,84 @@ void TestWaylandSway::titleFollowsFocus()
     // A title change of the focused window is followed too.
     m_windows.first()->setWindowTitle("Left window, renamed");
     QTRY_COMPARE(state.ForegroundWindowTitle(), QString("Left window, renamed"));
+}
+
+// The floating window called `title` in sway's tree; an empty object when there is none.
+static QJsonObject FloatingWindow(const QJsonObject &node, const QString &title)
+{
+    for (const QJsonValue &child : node.value("floating_nodes").toArray()) {
+        if (child.toObject().value("name").toString() == title)
+            return child.toObject();
+    }
+    for (const char *list : { "nodes", "floating_nodes" }) {
+        for (const QJsonValue &child : node.value(list).toArray()) {
+            const QJsonObject found = FloatingWindow(child.toObject(), title);
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+    return QJsonObject();
+}
+
+void TestWaylandSway::popupFloatsAtItsSize()
+{
+    // Without desktop positions the compositor places the popup: a window of its own at its own
+    // size, never a tile, nor a sub-window of the window that had the input of the tests above.
+    KW_REQUIRE_SWAY();
+    popupWindow popup;
+    popup.setWindowTitle("Popup check");
+    popup.ShowMessage("ann", "Alpha", "The desktop could not be captured", 60000, 10, false);
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    QJsonObject window;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (
+            window =
+                [] {
+                    QByteArray tree;
+                    kwtest::HeadlessSway::current()->run("swaymsg", { "-t", "get_tree" }, &tree);
+                    return FloatingWindow(QJsonDocument::fromJson(tree).object(), "Popup check");
+                }(),
+            !window.isEmpty()),
+        10000);
+    const QJsonObject rect = window.value("rect").toObject();
+    QCOMPARE(rect.value("width").toInt(), 247);
+    QCOMPARE(rect.value("height").toInt(), 143);
+
+    const QString folder = qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots";
+    QDir().mkpath(folder);
+    QTest::qWait(300);
+    QCOMPARE(kwtest::HeadlessSway::current()->run("grim", { folder + "/wayland-popup.png" }), 0);
+}
+
+void TestWaylandSway::swayGoesWithItsParent()
+{
+    // A test killed outright leaves no compositor behind.
+    KW_REQUIRE_SWAY();
+    QTemporaryDir tmp; // the helper's leftovers; sway's user must reach its folders
+    QFile::setPermissions(tmp.path(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+            | QFile::ReadGroup | QFile::ExeGroup);
+    QProcess parent;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    parent.setProcessEnvironment(env);
+    parent.start(kwtest::BuiltProgram("tests/platform/swayparent"), QStringList());
+    QVERIFY(parent.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(parent.canReadLine() || parent.state() != QProcess::Running, 20000);
+    const pid_t sway = parent.readLine().trimmed().toInt();
+    QVERIFY2(sway > 0, parent.readAllStandardError().constData());
+    const auto alive = [sway] {
+        // A zombie waiting for its new parent counts as gone.
+        QFile stat(QString("/proc/%1/stat").arg(sway));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        return !line.mid(line.lastIndexOf(')') + 2, 1).startsWith('Z');
+    };
+    QVERIFY(alive());
+    parent.kill();
+    QVERIFY(parent.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(), 10000);
 }
 
 KW_TEST_MAIN_HEADLESS_SWAY(TestWaylandSway, 2, Outputs)

@@ -1,3 +1,4 @@
+#include "fake/fakeglobalhotkeys.h"
 #include "kwresources.h"
 #include "popupsound.h"
 #include "preferences.h"
@@ -493,13 +494,27 @@ void TestPreferences::hotKeyReset()
 
 void TestPreferences::desktopShortcutsNote()
 {
+    auto fake = std::make_unique<FakeGlobalHotKeys>();
+    FakeGlobalHotKeys *keys = fake.get();
+    GlobalHotKeys::SetInstance(std::move(fake));
     m_dialog->Open();
     auto *note = m_dialog->get<QLabel>("lblDesktopShortcuts");
-    QVERIFY(note->text().contains("desktop's own keyboard shortcut settings"));
-    QVERIFY(!note->accessibleName().isEmpty());
-    QVERIFY(!note->isHidden());
-    m_dialog->ShowDesktopShortcutsNote(false);
     QVERIFY(note->isHidden());
+    QVERIFY(!note->accessibleName().isEmpty());
+
+    // The desktop refuses the keys while the dialog is open; the note names what to bind.
+    keys->SetGrabsKeys(false);
+    QVERIFY(!note->isHidden());
+    QVERIFY(note->text().contains("desktop's own keyboard shortcut settings"));
+    QVERIFY(note->text().contains("kestrelworkshop-client --memo"));
+    QVERIFY(note->text().contains("kestrelworkshop-client --snap"));
+    m_dialog->close();
+    m_dialog->Open();
+    QVERIFY(!note->isHidden());
+    keys->SetGrabsKeys(true);
+    QVERIFY(note->isHidden());
+    // The screenshots that follow show the note.
+    keys->SetGrabsKeys(false);
 }
 
 void TestPreferences::screenshots()

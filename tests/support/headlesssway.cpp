@@ -117,14 +117,14 @@ bool HeadlessSway::start(int outputs, const QString &config, int timeoutMs)
     configFile.close();
     chmod(QFile::encodeName(configPath).constData(), 0644);
 
-    QList<QByteArray> args;
+    // Sway goes with the test, even when the test is killed.
+    QList<QByteArray> args { "setpriv", "--pdeathsig", "TERM" };
     if (geteuid() == 0) {
         uid_t uid = 0;
         gid_t gid = 0;
         if (!PrepareUser(&uid, &gid))
             return false;
-        args << "setpriv"
-             << "--reuid=" + QByteArray::number(uint(uid))
+        args << "--reuid=" + QByteArray::number(uint(uid))
              << "--regid=" + QByteArray::number(uint(gid)) << "--clear-groups";
     }
     args << QFile::encodeName(sway) << "-c" << QFile::encodeName(configPath);

@@ -13,8 +13,9 @@
 namespace kwtest {
 
 // A headless sway of the test's own (no screen, software rendering), stopped when the object
-// goes away. Sway refuses to run as root: a root test runs it as the unprivileged user
-// `TestUser` (created on first use) and reaches its socket by path, which root may open.
+// goes away or the test's process ends, however it ends. Sway refuses to run as root: a root test
+// runs it as the unprivileged user `TestUser` (created on first use) and reaches its socket by
+// path, which root may open.
 class HeadlessSway
 {
 public:
@@ -28,6 +29,7 @@ public:
     bool start(int outputs = 1, const QString &config = QString(), int timeoutMs = 15000);
     void stop();
     bool isRunning() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
     QString error() const { return m_error; }
 
     // The compositor's socket, an absolute path usable as WAYLAND_DISPLAY.

@@ -183,6 +183,14 @@ void PortalGlobalHotKeys::Unregister(quint32 nativeKey, quint32 nativeModifiers)
     m_bindLater.start();
 }
 
+void PortalGlobalHotKeys::SetRefused(bool refused)
+{
+    if (m_refused == refused)
+        return;
+    m_refused = refused;
+    emit GrabsKeysChanged();
+}
+
 void PortalGlobalHotKeys::CreateSession()
 {
     m_creating = true;
@@ -198,6 +206,7 @@ void PortalGlobalHotKeys::CreateSession()
                                     << response << ")";
                 m_session.clear();
                 m_failed = true;
+                emit GrabsKeysChanged();
                 emit BindingFinished(false);
                 return;
             }
@@ -208,6 +217,7 @@ void PortalGlobalHotKeys::CreateSession()
         m_creating = false;
         m_failed = true;
         qCWarning(lcPortal) << "hot keys are unavailable:" << error;
+        emit GrabsKeysChanged();
         emit BindingFinished(false);
     });
     static int sessions = 0;
@@ -247,12 +257,14 @@ void PortalGlobalHotKeys::Bind()
             if (!ok)
                 qCWarning(lcPortal) << "the desktop did not bind the hot keys (" << response << ")";
             m_bound = ok && !m_bindLater.isActive();
+            SetRefused(!ok);
             emit BindingFinished(ok);
         });
     connect(request, &PortalRequest::Failed, this, [this, request](const QString &error) {
         request->deleteLater();
         m_binding = false;
         qCWarning(lcPortal) << "the desktop did not bind the hot keys:" << error;
+        SetRefused(true);
         emit BindingFinished(false);
     });
     request->Send(ShortcutsInterface, QStringLiteral("BindShortcuts"),

@@ -27,6 +27,8 @@ public:
     quint32 NativeKey(int key) const override;
     Grab Register(quint32 nativeKey, quint32 nativeModifiers) override;
     void Unregister(quint32 nativeKey, quint32 nativeModifiers) override;
+    // False once the desktop refused the session or the last binding.
+    bool GrabsKeys() const override { return !m_failed && !m_refused; }
 
     // The trigger text of a combination ("CTRL+ALT+m"); empty for a key without a name.
     static QString Trigger(quint32 nativeKey, quint32 nativeModifiers);
@@ -54,6 +56,7 @@ private:
     void CreateSession();
     void Bind();
     void CloseSession();
+    void SetRefused(bool refused);
 
     QDBusConnection m_bus;
     QString m_session;
@@ -61,6 +64,7 @@ private:
     bool m_binding = false;
     bool m_bound = false;
     bool m_failed = false; // no session could be made; not tried again
+    bool m_refused = false; // the last binding was refused
     QTimer m_bindLater;
     QHash<QString, QPair<quint32, quint32>> m_shortcuts; // id -> combination
 };

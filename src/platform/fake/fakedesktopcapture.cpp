@@ -3,7 +3,18 @@
 QImage FakeDesktopCapture::GrabDesktop()
 {
     ++m_grabs;
-    return m_desktop;
+    return m_failure == Failure::NoPicture ? QImage() : m_desktop;
+}
+
+bool FakeDesktopCapture::GrabDesktopBands(const BandSink &sink)
+{
+    if (m_failure != Failure::BrokenOff)
+        return DesktopCapture::GrabDesktopBands(sink);
+    ++m_grabs;
+    const QImage desktop = m_desktop.convertToFormat(QImage::Format_RGB32);
+    if (desktop.height() > 1)
+        sink(desktop.copy(0, 0, desktop.width(), 1), 0, desktop.size());
+    return false;
 }
 
 QImage FakeDesktopCapture::GrabScreen(int index)

@@ -42,6 +42,12 @@ public:
     {
         m_heldElsewhere.insert(Combination(nativeKey, nativeModifiers));
     }
+    bool GrabsKeys() const override { return m_grabsKeys; }
+    void SetGrabsKeys(bool grabs)
+    {
+        m_grabsKeys = grabs;
+        emit GrabsKeysChanged();
+    }
     QSet<Combination> Registered() const { return m_registered; }
     int Registrations() const { return m_registrations; }
 
@@ -49,4 +55,5 @@ private:
     QSet<Combination> m_registered;
     QSet<Combination> m_heldElsewhere;
     int m_registrations = 0;
+    bool m_grabsKeys = true;
 };

@@ -9,4 +9,5 @@ public:
     quint32 NativeKey(int key) const override { return quint32(key); }
     Grab Register(quint32, quint32) override { return Grab::Unsupported; }
     void Unregister(quint32, quint32) override { }
+    bool GrabsKeys() const override { return false; }
 };
