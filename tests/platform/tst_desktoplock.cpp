@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "dbusmockbus.h"
 #include "linux/linuxdesktopstate.h"
 #include "testmain.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-const char *const Python = "/usr/bin/python3";
 const QString ScreenSaverName = "org.freedesktop.ScreenSaver";
 const QString LogindName = "org.freedesktop.login1";
 const QString ScreenSaverPath = "/org/freedesktop/ScreenSaver";
@@ -39,21 +39,15 @@ private slots:
     void screenSaverServiceComesAndGoes();
 
 private:
-    // Starts a mock service with `args` after "--session" (a name, path and interface, or a
-    // template).
-    bool startMock(kwtest::ChildProcess &mock, const QString &name, const QStringList &args);
-    bool startMock(kwtest::ChildProcess &mock, const QString &name, const QString &path,
-        const QString &interface)
-    {
-        return startMock(mock, name, { name, path, interface });
-    }
     bool mockCall(const QString &name, const QString &path, const QString &interface,
-        const QString &method, const QVariantList &args);
+        const QString &method, const QVariantList &args)
+    {
+        return m_mockBus.Call(name, path, interface, method, args);
+    }
     bool startScreenSaver(const QString &getActiveCode);
     bool startLogind(bool lockedHint);
 
-    QProcess m_bus;
-    QString m_address;
+    DBusMockBus m_mockBus;
     QDBusConnection m_connection { QString() };
     kwtest::ChildProcess m_screenSaver;
     kwtest::ChildProcess m_logind;
@@ -61,27 +55,16 @@ private:
 
 void TestDesktopLock::initTestCase()
 {
-    QProcess probe;
-    probe.start(Python, { "-c", "import dbusmock" });
-    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+    if (!DBusMockBus::MockAvailable())
         QSKIP("python3-dbusmock is not installed");
-
-    m_bus.start("dbus-daemon", { "--session", "--nofork", "--nopidfile", "--print-address=1" });
-    QVERIFY2(m_bus.waitForStarted(), "dbus-daemon does not start");
-    QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine() || m_bus.waitForReadyRead(100), 10000);
-    m_address = QString::fromLatin1(m_bus.readLine().trimmed());
-    QVERIFY(!m_address.isEmpty());
-    m_connection = QDBusConnection::connectToBus(m_address, "kw-test-bus");
-    QVERIFY(m_connection.isConnected());
+    QVERIFY2(m_mockBus.Start(), "dbus-daemon does not start");
+    m_connection = m_mockBus.Connection();
 }
 
 void TestDesktopLock::cleanupTestCase()
 {
     m_screenSaver.stop();
     m_logind.stop();
-    QDBusConnection::disconnectFromBus("kw-test-bus");
-    m_bus.terminate();
-    m_bus.waitForFinished();
 }
 
 void TestDesktopLock::cleanup()
@@ -92,39 +75,17 @@ void TestDesktopLock::cleanup()
     QTRY_VERIFY(!m_connection.interface()->isServiceRegistered(LogindName));
 }
 
-bool TestDesktopLock::startMock(
-    kwtest::ChildProcess &mock, const QString &name, const QStringList &args)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
-    if (!mock.start(Python, QStringList { "-m", "dbusmock", "--session" } + args, 0, 15000, env))
-        return false;
-    return QTest::qWaitFor(
-        [&] { return m_connection.interface()->isServiceRegistered(name).value(); }, 15000);
-}
-
-bool TestDesktopLock::mockCall(const QString &name, const QString &path, const QString &interface,
-    const QString &method, const QVariantList &args)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(name, path, interface, method);
-    call.setArguments(args);
-    const QDBusMessage reply = m_connection.call(call);
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        qWarning() << method << reply.errorMessage();
-    return reply.type() == QDBusMessage::ReplyMessage;
-}
-
 // `getActiveCode` is the Python body of GetActive, e.g. "ret = True".
 bool TestDesktopLock::startScreenSaver(const QString &getActiveCode)
 {
-    return startMock(m_screenSaver, ScreenSaverName, ScreenSaverPath, ScreenSaverName)
+    return m_mockBus.StartMock(m_screenSaver, ScreenSaverName, ScreenSaverPath, ScreenSaverName)
         && mockCall(ScreenSaverName, ScreenSaverPath, MockInterface, "AddMethod",
             { ScreenSaverName, "GetActive", "", "b", getActiveCode });
 }
 
 bool TestDesktopLock::startLogind(bool lockedHint)
 {
-    return startMock(m_logind, LogindName, SessionPath, SessionInterface)
+    return m_mockBus.StartMock(m_logind, LogindName, SessionPath, SessionInterface)
         && mockCall(LogindName, SessionPath, MockInterface, "AddProperty",
             { SessionInterface, "LockedHint", QVariant::fromValue(QDBusVariant(lockedHint)) });
 }
@@ -269,8 +230,8 @@ void TestDesktopLock::screenSaverServiceComesAndGoes()
 
     const QString mockFile
         = qEnvironmentVariable("KW_SOURCE_DIR") + "/tests/platform/dbusscreensavermock.py";
-    QVERIFY(startMock(m_screenSaver, ScreenSaverName,
-        { "--template", mockFile, "--parameters", "{\"active\": false}" }));
+    QVERIFY(
+        m_mockBus.StartTemplate(m_screenSaver, ScreenSaverName, mockFile, "{\"active\": false}"));
     QTRY_VERIFY(!state.IsLocked());
     QVERIFY(mockCall(ScreenSaverName, ScreenSaverPath, ScreenSaverName, "SetActive", { true }));
     QTRY_VERIFY(state.IsLocked());
