@@ -7,6 +7,7 @@
 // X server), which do not depend on what else the machine runs.
 
 #include "benchgoals.h"
+#include "clientallocator.h"
 #include "desktopcapture.h"
 #include "privatexvfb.h"
 #include "screensnapeditor.h"
@@ -119,6 +120,8 @@ protected:
 
 int main(int argc, char *argv[])
 {
+    // Big blocks mapped on their own, as in the client: each grab is fresh memory.
+    ConfigureClientAllocator();
     kwtest::PrivateXvfb xvfb;
     if (!xvfb.start({ "-screen", "0", "3840x2160x24" })) {
         std::fprintf(stderr, "no Xvfb\n");

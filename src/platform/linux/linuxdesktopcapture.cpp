@@ -1,5 +1,6 @@
 #include "linuxdesktopcapture.h"
 
+#include "largeimage.h"
 #include "x11connection.h"
 
 #include <QGuiApplication>
@@ -177,7 +178,7 @@ QImage LinuxDesktopCapture::GrabDesktop()
     QImage desktop;
     const bool grabbed = GrabDesktopBands([&](const QImage &rows, int top, const QSize &size) {
         if (desktop.isNull()) {
-            desktop = QImage(size, QImage::Format_RGB32);
+            desktop = LargeImage::Create(size, QImage::Format_RGB32);
             if (desktop.isNull())
                 return false;
         }
