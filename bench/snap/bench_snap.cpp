@@ -148,6 +148,11 @@ int main(int argc, char *argv[])
     std::vector<double> open;
     std::vector<double> openCpu;
     std::vector<double> openPages;
+    std::vector<double> firstStroke;
+    std::vector<double> filled;
+    std::vector<double> fillCpu;
+    std::vector<double> fillPages;
+    std::vector<double> fillPass;
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer timer;
         const Cost before = Now(server);
@@ -163,6 +168,29 @@ int main(int argc, char *argv[])
         const Cost cost = Now(server) - before;
         openCpu.push_back(cost.cpu);
         openPages.push_back(cost.faults);
+        // A pen stroke begun at once, while the rest of the picture is painted in when idle.
+        QWidget *viewport = surface->Editor()->viewport();
+        QElapsedTimer stroke;
+        stroke.start();
+        Send(viewport, QEvent::MouseButtonPress, QPoint(300, 300));
+        QApplication::processEvents();
+        Send(viewport, QEvent::MouseMove, QPoint(340, 320));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        firstStroke.push_back(stroke.nsecsElapsed() / 1e6);
+        Send(viewport, QEvent::MouseButtonRelease, QPoint(340, 320));
+        double longestPass = 0;
+        while (!surface->IsFilledIn() && timer.elapsed() < 10000) {
+            QElapsedTimer pass;
+            pass.start();
+            QApplication::processEvents();
+            longestPass = std::max(longestPass, pass.nsecsElapsed() / 1e6);
+        }
+        const Cost fill = Now(server) - before - cost;
+        filled.push_back(timer.nsecsElapsed() / 1e6);
+        fillCpu.push_back(fill.cpu);
+        fillPages.push_back(fill.faults);
+        fillPass.push_back(longestPass);
         delete surface;
         QTest::qWait(100);
     }
@@ -197,6 +225,14 @@ int main(int argc, char *argv[])
     std::printf("  CPU time (client and X server) median %.1f ms; 4 KiB pages touched first "
                 "median %.0f (%.1f MB; one 4K picture is %.1f MB)\n",
         Median(openCpu), Median(openPages), Median(openPages) * 4096 / 1e6, 3840 * 2160 * 4 / 1e6);
+    std::printf(
+        "  first pen step on the new surface handled and painted: median %.1f ms, max %.1f ms\n",
+        Median(firstStroke), *std::max_element(firstStroke.begin(), firstStroke.end()));
+    std::printf("  rest of the picture painted in by the client: done after median %.1f ms, max "
+                "%.1f ms; CPU median %.1f ms, pages median %.0f; longest event loop pass median "
+                "%.1f ms, max %.1f ms\n",
+        Median(filled), *std::max_element(filled.begin(), filled.end()), Median(fillCpu),
+        Median(fillPages), Median(fillPass), *std::max_element(fillPass.begin(), fillPass.end()));
     BenchGoals goals;
     goals.AtMost("snap command to surface shown, median", Median(open), 150, "ms");
 

@@ -5,16 +5,20 @@
 #include "screensnapsavedialog.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
 // The 250 ms poll that greys the undo entries while nothing is drawn.
 constexpr int UndoPollMs = 250;
+// Bytes of the window's buffer painted at a time while the picture is filled in after the map.
+constexpr int BandBytes = 512 * 1024;
 
 } // namespace
 
@@ -48,6 +52,8 @@ ScreenSnapWidget::ScreenSnapWidget(const QPixmap &picture, const QString &userNa
     m_editor->viewport()->installEventFilter(this);
     m_toolbox->installEventFilter(this);
     m_editor->setFocus();
+    m_fill.setInterval(0);
+    connect(&m_fill, &QTimer::timeout, this, &ScreenSnapWidget::PaintNextBand);
 }
 
 ScreenSnapWidget::~ScreenSnapWidget() = default;
@@ -55,12 +61,69 @@ ScreenSnapWidget::~ScreenSnapWidget() = default;
 void ScreenSnapWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        ShowOverDesktop();
+    }
     // The toolbox sits at the top right of the surface, clear of its edge.
     m_toolbox->move(geometry().topRight() - QPoint(m_toolbox->width() + 40, -40));
     m_toolbox->show();
     m_toolbox->activateWindow();
     m_toolbox->setFocus();
     QTimer::singleShot(UndoPollMs, this, &ScreenSnapWidget::UndoChangeRequest);
+}
+
+void ScreenSnapWidget::ShowOverDesktop()
+{
+    // The screen still shows the desktop just grabbed, and a new window without background
+    // keeps it when mapped: the surface is not painted before it is shown. Painting all of it
+    // first would write the whole window buffer, fresh shared memory (33 MB at 4K), before the
+    // first input is handled. Instead it is filled in band by band while idle, and anything
+    // drawn or exposed meanwhile is painted as usual.
+    // Only an X11 window without background keeps the screen's pixels when mapped.
+    QWindow *window = windowHandle();
+    QBackingStore *store = backingStore();
+    if (!window || !store || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    // A buffer of the window's size already: the first paint is not taken as a resize that
+    // repaints everything.
+    store->resize(size());
+    m_unpainted = rect();
+    m_waitingForMap = true;
+    setUpdatesEnabled(false);
+    window->installEventFilter(this);
+}
+
+void ScreenSnapWidget::EndFirstExpose()
+{
+    // Updates back on without the full update that setUpdatesEnabled(true) would ask for.
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (!child->isWindow())
+            child->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+    // The view's first paint also ends the full update it waits for since it was shown: until
+    // then it would hold back the updates of what is drawn.
+    PaintNextBand();
+    m_fill.start();
+}
+
+void ScreenSnapWidget::PaintNextBand()
+{
+    if (!isVisible())
+        m_unpainted = QRegion(); // painted whole when shown again
+    if (m_unpainted.isEmpty()) {
+        m_fill.stop();
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const int rows = qMax(1, int(BandBytes / (width() * dpr * dpr * 4)));
+    const QRect first = *m_unpainted.begin();
+    const QRect band(first.left(), first.top(), first.width(), qMin(rows, first.height()));
+    m_unpainted -= band;
+    // The view paints the picture; the surface itself paints nothing under it.
+    QWidget *view = m_editor->viewport();
+    view->repaint(QRect(view->mapFrom(this, band.topLeft()), band.size()));
 }
 
 void ScreenSnapWidget::UndoChangeRequest()
@@ -216,6 +279,21 @@ void ScreenSnapWidget::PaintToolsHotkeysHandler(int key, int modifiers)
 
 bool ScreenSnapWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        if (m_waitingForMap && windowHandle()->isExposed()) {
+            // Shown by the X server as it is; updates come back once this expose is handled.
+            m_waitingForMap = false;
+            QMetaObject::invokeMethod(
+                this, &ScreenSnapWidget::EndFirstExpose, Qt::QueuedConnection);
+        } else if (!m_waitingForMap && updatesEnabled()) {
+            // Parts not yet filled in are painted, not copied from an empty buffer.
+            const QRegion stale = static_cast<QExposeEvent *>(event)->region() & m_unpainted;
+            m_unpainted -= stale;
+            QWidget *view = m_editor->viewport();
+            view->update(stale.translated(view->mapFrom(this, QPoint())));
+        }
+        return false;
+    }
     const bool keys
         = watched == m_editor || watched == m_editor->viewport() || watched == m_toolbox.get();
     if (keys && event->type() == QEvent::KeyRelease) {

@@ -2,6 +2,8 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -26,6 +28,8 @@ public:
     PaintTools *Toolbox() const { return m_toolbox.get(); }
     ScreenSnapSaveDialog *SaveDialog() const { return m_saveDialog.get(); }
     int TeamId() const { return m_teamId; }
+    // Whether this program has painted all of the window since it was first shown.
+    bool IsFilledIn() const { return m_shown && m_unpainted.isEmpty(); }
 
 signals:
     void screenIsReady(
@@ -50,10 +54,20 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void ShowOverDesktop();
+    void EndFirstExpose();
+    void PaintNextBand();
+
     std::unique_ptr<PaintTools> m_toolbox;
     ScreensnapEditor *m_editor = nullptr;
     std::unique_ptr<ScreenSnapSaveDialog> m_saveDialog;
     bool m_closing = false;
+    bool m_shown = false;
+    bool m_waitingForMap = false;
+    // What of the window has not been painted by this program since it was first shown.
+    QRegion m_unpainted;
+    // Paints the next band when idle: one band per pass of the event loop, input in between.
+    QTimer m_fill;
     QString m_userName;
     QString m_teamName;
     int m_teamId = -1;

@@ -2,6 +2,7 @@
 // dialog, the file on the desktop, the clipboard, and the upload stored by the reference service.
 // Run at 1x and (with QT_SCALE_FACTOR=2) at 2x.
 #include "desktopcapture.h"
+#include "fake/fakedesktopcapture.h"
 #include "painttools.h"
 #include "privatexvfb.h"
 #include "referenceservice.h"
@@ -14,6 +15,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +24,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -189,6 +192,91 @@ private slots:
         surface->Toolbox()->FindAction("exit")->trigger();
         surface->SaveDialog()->findChild<QPushButton *>("btnDiscard")->click();
         QTRY_VERIFY(!surface);
+    }
+
+    // The surface is mapped over the desktop without a first paint and paints the picture in
+    // afterwards. A picture unlike the screen shows what the surface has painted: nothing right
+    // after the map, a stroke and an exposed part at once, all of it once filled in.
+    void pictureIsPaintedInAfterTheMap()
+    {
+        const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+        // Stripes of 37 device rows: a band painted twice, shifted or left out shows.
+        QImage picture((QSizeF(desktop.size()) * m_dpr).toSize(), QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            const QRgb colour = (y / 37) % 2 ? qRgb(0, 160, 80) : qRgb(200, 180, 0);
+            std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), picture.width(), colour);
+        }
+        FakeDesktopCapture fake;
+        fake.SetDesktop(picture);
+        SnapController snap(&fake);
+        // Events without timers: the fill waits while the test looks.
+        const auto pump = [] { QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers); };
+        const auto screen = [] {
+            return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        };
+        snap.SnapWholeDesktop();
+        QPointer<ScreenSnapWidget> surface = snap.Surface();
+        QVERIFY(surface);
+        QElapsedTimer waited;
+        waited.start();
+        while (!(surface->windowHandle()->isExposed() && surface->updatesEnabled())
+            && waited.elapsed() < 5000)
+            pump();
+        QVERIFY(surface->windowHandle()->isExposed() && surface->updatesEnabled());
+        QVERIFY(!surface->IsFilledIn());
+
+        // Logical points at the bottom, clear of the marker and the toolbox.
+        const int bottom = desktop.height();
+        const QPoint untouched(desktop.width() / 2, bottom - 10);
+        const QPoint strokeFrom(40, bottom - 60);
+        const QPoint strokeTo(240, bottom - 60);
+        const QRect exposed(desktop.width() - 200, bottom - 100, 150, 80);
+        QImage shot = screen();
+        QCOMPARE(shot.size(), picture.size());
+        QVERIFY(shot.pixel(device(untouched)) != picture.pixel(device(untouched)));
+
+        ScreensnapEditor *editor = surface->Editor();
+        editor->SetPen(Qt::red, 6);
+        QWidget *viewport = editor->viewport();
+        for (const auto &step : { std::make_pair(QEvent::MouseButtonPress, strokeFrom),
+                 std::make_pair(QEvent::MouseMove, (strokeFrom + strokeTo) / 2),
+                 std::make_pair(QEvent::MouseMove, strokeTo),
+                 std::make_pair(QEvent::MouseButtonRelease, strokeTo) }) {
+            QMouseEvent event(step.first, step.second, viewport->mapToGlobal(step.second),
+                Qt::LeftButton,
+                step.first == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+            pump();
+        }
+        QExposeEvent expose { QRegion(exposed) };
+        QApplication::sendEvent(surface->windowHandle(), &expose);
+        pump();
+        shot = screen();
+        QCOMPARE(QColor(shot.pixel(device(QPoint(140, bottom - 60)))), QColor(Qt::red));
+        QCOMPARE(shot.pixel(device(exposed.center())), picture.pixel(device(exposed.center())));
+        QVERIFY(shot.pixel(device(untouched)) != picture.pixel(device(untouched)));
+
+        // Filled in: the screen is the rendered picture wherever the toolbox leaves it.
+        QTRY_VERIFY(surface->IsFilledIn());
+        shot = screen();
+        const QImage rendered
+            = editor->RenderPicture().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(rendered.size(), shot.size());
+        const QRect box = surface->Toolbox()->geometry();
+        const QRect toolbox = QRect(device(box.topLeft()), (QSizeF(box.size()) * m_dpr).toSize())
+                                  .adjusted(-2, -2, 2, 2);
+        int differing = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (!toolbox.contains(x, y) && shot.pixel(x, y) != rendered.pixel(x, y))
+                    ++differing;
+            }
+        }
+        QCOMPARE(differing, 0);
+        shoot("surface_filled_in");
+        delete surface.data();
     }
 
     void drawWithEveryToolThenSaveToTheDesktop()
