@@ -1,5 +1,6 @@
 #include "screensnapeditor.h"
 
+#include "largeimage.h"
 #include "qbrushitem.h"
 #include "qmycalloutitem.h"
 #include "qmylineitem.h"
@@ -635,7 +636,7 @@ QPixmap ScreensnapEditor::RenderPicture()
 {
     const QSizeF size(m_size);
     // Painted straight into the result's format: the picture covers it, no clear or conversion.
-    QImage image((size * m_dpr).toSize(), QImage::Format_RGB32);
+    QImage image = LargeImage::Create((size * m_dpr).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(m_dpr);
     const bool frameShown = m_cropFrame && m_cropFrame->isVisible();
     if (frameShown)

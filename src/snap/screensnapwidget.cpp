@@ -96,10 +96,11 @@ void ScreenSnapWidget::ShowOverDesktop()
 
 void ScreenSnapWidget::EndFirstExpose()
 {
-    // Updates back on without the full update that setUpdatesEnabled(true) would ask for.
+    // Updates back on as setUpdatesEnabled(true) would turn them, without its full update.
+    setAttribute(Qt::WA_ForceUpdatesDisabled, false);
     setAttribute(Qt::WA_UpdatesDisabled, false);
     for (QWidget *child : findChildren<QWidget *>()) {
-        if (!child->isWindow())
+        if (!child->isWindow() && !child->testAttribute(Qt::WA_ForceUpdatesDisabled))
             child->setAttribute(Qt::WA_UpdatesDisabled, false);
     }
     // The view's first paint also ends the full update it waits for since it was shown: until

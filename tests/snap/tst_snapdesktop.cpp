@@ -277,6 +277,8 @@ private slots:
         QCOMPARE(differing, 0);
         shoot("surface_filled_in");
         delete surface.data();
+        // The desktop is itself again before the next grab.
+        QTRY_COMPARE(QColor(screen().pixel(device(QPoint(140, 100)))), QColor(30, 60, 200));
     }
 
     void drawWithEveryToolThenSaveToTheDesktop()
