@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QtConcurrent>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -13,50 +14,104 @@ qreal Deviation(int box)
     return std::sqrt(qreal(box) * (box + 1));
 }
 
-// One box pass over `count` premultiplied pixels `stride` apart, the outside transparent.
-void BoxLine(QRgb *line, int count, int stride, int box, std::vector<QRgb> &padded)
+// Sums of premultiplied pixels, channel by channel.
+struct Sum
 {
-    padded.assign(size_t(count + 2 * box), 0);
-    for (int i = 0; i < count; ++i)
-        padded[size_t(i + box)] = line[i * stride];
-    const quint32 width = quint32(2 * box + 1);
     quint32 a = 0;
     quint32 r = 0;
     quint32 g = 0;
     quint32 b = 0;
-    const auto add = [&](QRgb p) {
+    void Add(QRgb p)
+    {
         a += qAlpha(p);
         r += qRed(p);
         g += qGreen(p);
         b += qBlue(p);
-    };
-    const auto remove = [&](QRgb p) {
+    }
+    void Remove(QRgb p)
+    {
         a -= qAlpha(p);
         r -= qRed(p);
         g -= qGreen(p);
         b -= qBlue(p);
-    };
-    for (int i = 0; i < 2 * box; ++i)
-        add(padded[size_t(i)]);
-    const quint32 half = width / 2;
-    for (int i = 0; i < count; ++i) {
-        add(padded[size_t(i + 2 * box)]);
-        line[i * stride] = qRgba(int((r + half) / width), int((g + half) / width),
-            int((b + half) / width), int((a + half) / width));
-        remove(padded[size_t(i)]);
+    }
+};
+
+// Division by a fixed count, rounded, as a multiplication: for sums of up to 255 * count.
+struct Divisor
+{
+    explicit Divisor(quint32 count)
+        : m_inverse((65536 + count / 2) / count)
+    { }
+    int operator()(quint32 sum) const { return int((sum * m_inverse + 32768) >> 16); }
+    QRgb operator()(const Sum &sum) const
+    {
+        return qRgba((*this)(sum.r), (*this)(sum.g), (*this)(sum.b), (*this)(sum.a));
+    }
+
+private:
+    quint32 m_inverse;
+};
+
+// One box pass along each row, the outside transparent.
+void BoxRows(QImage &image, int box)
+{
+    const Divisor mean(quint32(2 * box + 1));
+    const int w = image.width();
+    std::vector<QRgb> row;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        row.assign(line, line + w);
+        Sum sum;
+        for (int x = 0; x < box && x < w; ++x)
+            sum.Add(row[size_t(x)]);
+        for (int x = 0; x < w; ++x) {
+            if (x + box < w)
+                sum.Add(row[size_t(x + box)]);
+            line[x] = mean(sum);
+            if (x - box >= 0)
+                sum.Remove(row[size_t(x - box)]);
+        }
+    }
+}
+
+// One box pass down each column, row by row so that memory is read in order.
+void BoxColumns(QImage &image, int box)
+{
+    const Divisor mean(quint32(2 * box + 1));
+    const int w = image.width();
+    const int h = image.height();
+    const QImage source = image.copy();
+    std::vector<Sum> sums(static_cast<size_t>(w));
+    const auto row
+        = [&source](int y) { return reinterpret_cast<const QRgb *>(source.constScanLine(y)); };
+    for (int y = 0; y < box && y < h; ++y) {
+        const QRgb *in = row(y);
+        for (int x = 0; x < w; ++x)
+            sums[size_t(x)].Add(in[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+        if (y + box < h) {
+            const QRgb *in = row(y + box);
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)].Add(in[x]);
+        }
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            out[x] = mean(sums[size_t(x)]);
+        if (y - box >= 0) {
+            const QRgb *in = row(y - box);
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)].Remove(in[x]);
+        }
     }
 }
 
 void BoxBlur(QImage &image, int box)
 {
-    std::vector<QRgb> padded;
-    const int stride = image.bytesPerLine() / int(sizeof(QRgb));
-    auto *pixels = reinterpret_cast<QRgb *>(image.bits());
     for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < image.height(); ++y)
-            BoxLine(pixels + y * stride, image.width(), 1, box, padded);
-        for (int x = 0; x < image.width(); ++x)
-            BoxLine(pixels + x, image.height(), stride, box, padded);
+        BoxRows(image, box);
+        BoxColumns(image, box);
     }
 }
 
@@ -69,10 +124,19 @@ QBlurItem::QBlurItem(
     , m_finalGrid(FinalGrid(radius, dpr))
     , m_dpr(dpr)
 {
-    setFlag(ItemUsesExtendedStyleOption);
     const QRect part = area.intersected(picture.rect());
     m_size = part.size();
-    m_preview = Small(picture, part, m_previewGrid);
+    if (qint64(part.width()) * part.height() <= QuickArea) {
+        m_final = Render(picture, part, m_finalGrid);
+        m_final.setDevicePixelRatio(m_dpr);
+        return;
+    }
+    // Opaque and without the rim: painted as a plain scaled copy, no blending.
+    const int f = m_previewGrid.factor;
+    const int margin = m_previewGrid.Margin();
+    m_preview = Small(picture, part, m_previewGrid)
+                    .copy(margin, margin, (part.width() + f - 1) / f, (part.height() + f - 1) / f)
+                    .convertToFormat(QImage::Format_RGB32);
     connect(&m_watcher, &QFutureWatcher<QImage>::finished, this, &QBlurItem::TakeResult);
     const Grid grid = m_finalGrid;
     m_watcher.setFuture(
@@ -92,10 +156,10 @@ QBlurItem::Grid QBlurItem::FinalGrid(qreal radius, qreal dpr)
 
 QBlurItem::Grid QBlurItem::PreviewGrid(qreal radius, qreal dpr)
 {
-    // Twice as coarse, from four pixels of each small pixel's square.
+    // Four times as coarse, from four pixels of each small pixel's square.
     Grid grid;
     grid.box = 1;
-    grid.factor = 2 * FinalGrid(radius, dpr).factor;
+    grid.factor = 4 * FinalGrid(radius, dpr).factor;
     grid.step = qMax(1, grid.factor / 2);
     return grid;
 }
@@ -122,53 +186,40 @@ QImage QBlurItem::Small(const QImage &picture, const QRect &asked, const Grid &g
     const QRgb alpha = opaque ? 0xff000000u : 0;
     const int start = (grid.step - 1) / 2;
     const int perSide = (f - start + grid.step - 1) / grid.step;
-    const quint32 samples = quint32(perSide * perSide);
-    std::vector<quint32> sums(size_t(columns) * 4);
+    const Divisor mean(quint32(perSide * perSide));
+    std::vector<Sum> sums(static_cast<size_t>(columns));
     for (int row = 0; row < rows; ++row) {
-        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(sums.begin(), sums.end(), Sum());
         for (int dy = start; dy < f && row * f + dy < area.height(); dy += grid.step) {
             const QRgb *line
                 = reinterpret_cast<const QRgb *>(source.constScanLine(origin.y() + row * f + dy))
                 + origin.x();
             for (int column = 0; column < columns; ++column) {
-                quint32 *sum = &sums[size_t(column) * 4];
+                Sum &sum = sums[size_t(column)];
                 const int x0 = column * f;
-                for (int x = x0 + start; x < x0 + f && x < area.width(); x += grid.step) {
-                    const QRgb p = line[x] | alpha;
-                    sum[0] += qAlpha(p);
-                    sum[1] += qRed(p);
-                    sum[2] += qGreen(p);
-                    sum[3] += qBlue(p);
-                }
+                for (int x = x0 + start; x < x0 + f && x < area.width(); x += grid.step)
+                    sum.Add(line[x] | alpha);
             }
         }
         // Samples that fall outside the area count as transparent.
         auto *out = reinterpret_cast<QRgb *>(small.scanLine(row + margin)) + margin;
-        const quint32 half = samples / 2;
-        for (int column = 0; column < columns; ++column) {
-            const quint32 *sum = &sums[size_t(column) * 4];
-            out[column] = qRgba(int((sum[1] + half) / samples), int((sum[2] + half) / samples),
-                int((sum[3] + half) / samples), int((sum[0] + half) / samples));
-        }
+        for (int column = 0; column < columns; ++column)
+            out[column] = mean(sums[size_t(column)]);
     }
     BoxBlur(small, grid.box);
     return small;
 }
 
-QImage QBlurItem::ScaledUp(const QImage &small, int factor)
+QImage QBlurItem::Render(const QImage &picture, const QRect &area, const Grid &grid)
 {
-    QImage image(small.size() * factor, QImage::Format_ARGB32_Premultiplied);
+    const QImage small = Small(picture, area, grid);
+    QImage image(small.size() * grid.factor, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(QPoint(), image.size()), small);
     painter.end();
     return image;
-}
-
-QImage QBlurItem::Render(const QImage &picture, const QRect &area, const Grid &grid)
-{
-    return ScaledUp(Small(picture, area, grid), grid.factor);
 }
 
 void QBlurItem::WaitForFinished()
@@ -196,15 +247,11 @@ QRectF QBlurItem::Target(const QSize &deviceSize, int margin) const
 
 QRectF QBlurItem::boundingRect() const
 {
-    // Both rims, so that the box stays the same when the finished blur replaces its stand-in.
-    QRectF bounds;
-    for (const Grid &grid : { m_previewGrid, m_finalGrid }) {
-        const int f = grid.factor;
-        const int reach = grid.Margin() * f;
-        const QSize cells((m_size.width() + f - 1) / f, (m_size.height() + f - 1) / f);
-        bounds |= Target(cells * f + QSize(2 * reach, 2 * reach), reach);
-    }
-    return bounds;
+    // The finished blur's, which holds the stand-in's.
+    const int f = m_finalGrid.factor;
+    const int reach = m_finalGrid.Margin() * f;
+    const QSize cells((m_size.width() + f - 1) / f, (m_size.height() + f - 1) / f);
+    return Target(cells * f + QSize(2 * reach, 2 * reach), reach);
 }
 
 void QBlurItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -214,9 +261,11 @@ void QBlurItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
         painter->drawImage(Target(m_final.size(), reach), m_final);
         return;
     }
+    // Scaled up pixel by pixel: a smooth scale of a large area would cost what the worker saves.
     const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const int f = m_previewGrid.factor;
-    painter->drawImage(Target(m_preview.size() * f, m_previewGrid.Margin() * f), m_preview);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const qreal f = m_previewGrid.factor;
+    painter->drawImage(QRectF(QPointF(), QSizeF(m_size) / m_dpr), m_preview,
+        QRectF(0, 0, m_size.width() / f, m_size.height() / f));
     painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }

@@ -4,15 +4,17 @@
 #include <QGraphicsObject>
 #include <QImage>
 
-// A blurred part of the captured picture. The blur is worked out on a worker thread from a copy
-// scaled down by about the blur's reach and scaled back smoothly; until it arrives, a coarser
-// blur made at once stands in for it, so the area never shows its sharp pixels.
+// A blurred part of the captured picture, worked out from a copy scaled down by about the blur's
+// reach and scaled back smoothly. A large area is blurred on a worker thread; until it arrives, a
+// coarser blur made at once stands in for it, so the area never shows its sharp pixels.
 class QBlurItem : public QGraphicsObject
 {
     Q_OBJECT
 
 public:
     enum { Type = UserType + 60 };
+    // Areas of up to this many device pixels are blurred at once, without a stand-in.
+    static constexpr int QuickArea = 512 * 512;
 
     // How a blur is worked out: `factor` device pixels a side per small pixel, read every `step`
     // pixels, blurred by three box passes of `box` small pixels.
@@ -45,8 +47,6 @@ public:
     static Grid PreviewGrid(qreal radius, qreal dpr);
     // `area` of `picture` scaled down and blurred on `grid`, with the grid's margin around it.
     static QImage Small(const QImage &picture, const QRect &area, const Grid &grid);
-    // A small image scaled back smoothly by `factor`, as the item paints it.
-    static QImage ScaledUp(const QImage &small, int factor);
     // The finished blur at device pixels: its top left is Margin() * factor device pixels up and
     // left of the area's.
     static QImage Render(const QImage &picture, const QRect &area, const Grid &grid);

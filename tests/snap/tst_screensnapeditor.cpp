@@ -182,18 +182,25 @@ private slots:
         QCOMPARE(e.view.scene()->items().size(), 2);
     }
 
-    // The blur is finished off the GUI thread: what stands in for it meanwhile hides the area
-    // as well, and the rendered picture is the finished blur whenever it is asked for.
+    // A large blur is finished off the GUI thread: what stands in for it meanwhile hides the
+    // area as well, and the rendered picture is the finished blur whenever it is asked for. A
+    // small one is finished at once.
     void blurRenderedSoonOrLate_data()
     {
         QTest::addColumn<qreal>("dpr");
-        QTest::newRow("1x") << qreal(1);
-        QTest::newRow("2x") << qreal(2);
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("large, 1x") << qreal(1) << QSize(720, 520) << false;
+        QTest::newRow("large, 2x") << qreal(2) << QSize(720, 520) << false;
+        QTest::newRow("small, 1x") << qreal(1) << QSize(120, 60) << true;
+        QTest::newRow("small, 2x") << qreal(2) << QSize(120, 60) << true;
     }
     void blurRenderedSoonOrLate()
     {
         QFETCH(qreal, dpr);
-        const QSize size(200, 150);
+        QFETCH(QSize, area);
+        QFETCH(bool, atOnce);
+        const QSize size(800, 600);
         QPixmap picture = Picture(size * dpr, true);
         {
             // Lines of text on a light box, to look at.
@@ -206,22 +213,22 @@ private slots:
                 "Account 4711-0815\nPassword: s3cret!", QTextOption(Qt::AlignLeft));
         }
         picture.setDevicePixelRatio(dpr);
-        const QRect area(40, 40, 120, 60);
-        const QRect inside = QRectF(QPointF(area.topLeft() + QPoint(12, 12)) * dpr,
-            QSizeF(area.size() - QSize(24, 24)) * dpr)
+        const QRect band(QPoint(40, 40), area);
+        const QRect inside = QRectF(QPointF(band.topLeft() + QPoint(12, 12)) * dpr,
+            QSizeF(band.size() - QSize(24, 24)) * dpr)
                                  .toRect();
         Editor soon(picture);
         Editor late(picture);
         const double before = Variance(soon.Render(), inside);
         for (Editor *e : { &soon, &late }) {
             e->view.SetTool(ScreensnapEditor::ToolBlur);
-            Drag(e->view, area.topLeft(), area.bottomRight() + QPoint(1, 1));
+            Drag(e->view, band.topLeft(), band.bottomRight() + QPoint(1, 1));
             QCOMPARE(e->view.ObjectCount(), 1);
         }
         auto *blur = qgraphicsitem_cast<QBlurItem *>(soon.view.Objects().first());
         QVERIFY(blur);
-        // No event has run since the release: the stand-in is what a paint shows now.
-        QVERIFY(!blur->IsFinished());
+        // No event has run since the release: a stand-in is what a paint shows now.
+        QCOMPARE(blur->IsFinished(), atOnce);
         QImage shown(size * dpr, QImage::Format_RGB32);
         shown.setDevicePixelRatio(dpr);
         {
@@ -234,16 +241,19 @@ private slots:
         QVERIFY(blur->IsFinished());
         QVERIFY(Variance(rendered, inside) < before / 4);
         // Outside the blur's reach the picture is untouched.
-        const QRect clear(QPointF(QPointF(170, 10) * dpr).toPoint(), size * dpr / 10);
-        QCOMPARE(Variance(rendered, clear), Variance(late.Render(), clear));
+        const QRect clear(QPointF(QPointF(770, 570) * dpr).toPoint(), QSize(20, 20) * dpr);
+        QCOMPARE(Variance(rendered, clear), Variance(Picture(size * dpr, true).toImage(), clear));
 
         auto *later = qgraphicsitem_cast<QBlurItem *>(late.view.Objects().first());
         QTRY_VERIFY(later->IsFinished());
         QCOMPARE(late.Render(), rendered);
 
         const QString shots = qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots";
-        if (QDir().mkpath(shots))
-            rendered.save(shots + QString("/snap_blur_%1x.png").arg(dpr));
+        if (!atOnce && QDir().mkpath(shots)) {
+            const QRect part = QRectF(QPointF(10, 10) * dpr, QSizeF(200, 120) * dpr).toRect();
+            rendered.copy(part).save(shots + QString("/snap_blur_%1x.png").arg(dpr));
+            shown.copy(part).save(shots + QString("/snap_blur_standin_%1x.png").arg(dpr));
+        }
     }
 
     // The blur of a plain area keeps its colour, and a bright line stays where it was, on each
@@ -272,8 +282,10 @@ private slots:
         QImage picture(area.size() + QSize(20, 20), QImage::Format_RGB32);
         picture.fill(Grey);
         const auto render = [&](const QImage &from) {
-            return preview ? QBlurItem::ScaledUp(QBlurItem::Small(from, area, grid), f)
-                           : QBlurItem::Render(from, area, grid);
+            if (!preview)
+                return QBlurItem::Render(from, area, grid);
+            const QImage small = QBlurItem::Small(from, area, grid);
+            return small.scaled(small.size() * f);
         };
         const QImage plain = render(picture);
         const QSize cells((size.width() + f - 1) / f, (size.height() + f - 1) / f);
