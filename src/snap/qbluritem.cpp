@@ -128,7 +128,6 @@ QBlurItem::QBlurItem(
     m_size = part.size();
     if (qint64(part.width()) * part.height() <= QuickArea) {
         m_final = Render(picture, part, m_finalGrid);
-        m_final.setDevicePixelRatio(m_dpr);
         return;
     }
     // Opaque and without the rim: painted as a plain scaled copy, no blending.
@@ -234,8 +233,8 @@ void QBlurItem::TakeResult()
 {
     if (IsFinished() || !m_watcher.future().isFinished())
         return;
+    // Taken as it is: giving it a pixel ratio would copy it, the worker still holding it.
     m_final = m_watcher.future().result();
-    m_final.setDevicePixelRatio(m_dpr);
     m_preview = QImage();
     update();
 }
