@@ -183,20 +183,23 @@ QImage QBlurItem::Small(const QImage &picture, const QRect &asked, const Grid &g
         origin = QPoint();
     }
     const QRgb alpha = opaque ? 0xff000000u : 0;
-    const int start = (grid.step - 1) / 2;
-    const int perSide = (f - start + grid.step - 1) / grid.step;
+    const int perSide = f / grid.step;
     const Divisor mean(quint32(perSide * perSide));
     std::vector<Sum> sums(static_cast<size_t>(columns));
     for (int row = 0; row < rows; ++row) {
         std::fill(sums.begin(), sums.end(), Sum());
-        for (int dy = start; dy < f && row * f + dy < area.height(); dy += grid.step) {
+        // Where a sample falls in its square moves from square to square: a regular pattern on
+        // the screen (a dither, a checked background, ruled lines) is not read as one colour.
+        const int top = (row * 3 + 1) % grid.step;
+        for (int dy = top; dy < f && row * f + dy < area.height(); dy += grid.step) {
             const QRgb *line
                 = reinterpret_cast<const QRgb *>(source.constScanLine(origin.y() + row * f + dy))
                 + origin.x();
             for (int column = 0; column < columns; ++column) {
                 Sum &sum = sums[size_t(column)];
                 const int x0 = column * f;
-                for (int x = x0 + start; x < x0 + f && x < area.width(); x += grid.step)
+                const int first = (column * 5 + row * 3 + dy * 2) % grid.step;
+                for (int x = x0 + first; x < x0 + f && x < area.width(); x += grid.step)
                     sum.Add(line[x] | alpha);
             }
         }

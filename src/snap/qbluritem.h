@@ -17,7 +17,7 @@ public:
     static constexpr int QuickArea = 512 * 512;
 
     // How a blur is worked out: `factor` device pixels a side per small pixel, read every `step`
-    // pixels, blurred by three box passes of `box` small pixels.
+    // pixels (a divisor of `factor`), blurred by three box passes of `box` small pixels.
     struct Grid
     {
         int factor = 1;

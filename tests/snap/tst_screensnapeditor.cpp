@@ -54,20 +54,22 @@ void Drag(ScreensnapEditor &editor, QPoint from, QPoint to, int steps = 8)
     Send(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton);
 }
 
-double Variance(const QImage &image, const QRect &area)
+// The mean grey level of `area`, or the mean of its square.
+double Mean(const QImage &image, const QRect &area, bool squared = false)
 {
     double sum = 0;
-    double squares = 0;
-    int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
-            const int v = qGray(image.pixel(x, y));
-            sum += v;
-            squares += double(v) * v;
-            ++n;
+            const double v = qGray(image.pixel(x, y));
+            sum += squared ? v * v : v;
         }
-    const double mean = sum / n;
-    return squares / n - mean * mean;
+    return sum / (double(area.width()) * area.height());
+}
+
+double Variance(const QImage &image, const QRect &area)
+{
+    const double mean = Mean(image, area);
+    return Mean(image, area, true) - mean * mean;
 }
 
 // Black with white squares of 20 pixels at `squares` (their top left corners).
@@ -236,6 +238,10 @@ private slots:
             soon.view.scene()->render(&painter, QRectF(QPoint(), size), QRectF(QPoint(), size));
         }
         QVERIFY(Variance(shown, inside) < before / 4);
+        // Its tone is the area's, also over a checked pattern.
+        const QRect checked = QRectF(QPointF(60, 120) * dpr, QSizeF(200, 100) * dpr).toRect();
+        QVERIFY2(qAbs(Mean(shown, checked) - Mean(soon.Render(), checked)) < 20,
+            qPrintable(QString::number(Mean(shown, checked))));
 
         const QImage rendered = soon.Render();
         QVERIFY(blur->IsFinished());
