@@ -6,6 +6,7 @@
 #include "wayland/wldesktopstate.h"
 
 #include "childprocess.h"
+#include "painttools.h"
 #include "popupwindow.h"
 #include "screensnapwidget.h"
 #include "snapcontroller.h"
@@ -276,7 +277,8 @@ void TestWaylandSway::snapSurfaceCoversItsOutput_data()
 
 void TestWaylandSway::snapSurfaceCoversItsOutput()
 {
-    // Windows cannot be placed here: the snap surface goes full screen on its display's output.
+    // Windows cannot be placed here: the snap surface goes full screen on its display's output,
+    // its toolbox in sight.
     KW_REQUIRE_SWAY();
     QFETCH(int, display);
     QFETCH(QString, output);
@@ -307,6 +309,18 @@ void TestWaylandSway::snapSurfaceCoversItsOutput()
                  rect.value("height").toInt()),
         area);
     QTRY_COMPARE(surface->size(), area.size());
+    // The toolbox is not hidden behind the full-screen surface.
+    QString toolboxOn;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QByteArray tree;
+            kwtest::HeadlessSway::current()->run("swaymsg", { "-t", "get_tree" }, &tree);
+            return WindowOnOutput(QJsonDocument::fromJson(tree).object(),
+                surface->Toolbox()->windowTitle(), &toolboxOn)
+                .value("visible")
+                .toBool();
+        }(),
+        10000);
 
     const QString folder = qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots";
     QDir().mkpath(folder);
