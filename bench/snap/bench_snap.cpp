@@ -1,7 +1,10 @@
 // Costs of a snap on a 3840x2160 desktop (a private Xvfb):
 // - from the snap command to the capture surface shown (grab, picture, surface, first paint);
 // - the longest GUI stall while a pen stroke is drawn over the 4K picture (each pointer move
-//   handled and painted before the next).
+//   handled and painted before the next);
+// - the longest GUI stall (event-loop gap) while a blur over 90 % of the picture is dragged and
+//   released, until the finished blur is shown.
+// With QT_SCALE_FACTOR=2 the same desktop is a 2x screen: 1920x1080 logical, 4K device pixels.
 // Prints medians and maxima against the goals; exits 1 when a goal is missed. Beside the wall
 // clock, the open is given as CPU time and pages touched for the first time (this process and the
 // X server), which do not depend on what else the machine runs.
@@ -10,6 +13,7 @@
 #include "clientallocator.h"
 #include "desktopcapture.h"
 #include "privatexvfb.h"
+#include "qbluritem.h"
 #include "screensnapeditor.h"
 #include "screensnapwidget.h"
 #include "snapcontroller.h"
@@ -21,6 +25,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +120,182 @@ protected:
         return true;
     }
 };
+
+// This thread's CPU time so far, in milliseconds.
+double ThreadCpu()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Each pointer step handled and painted (the posted paint runs on the second pass): wall clock,
+// and in `cpu` this thread's CPU time, which other loads on the machine do not stretch.
+double Step(QWidget *viewport, QEvent::Type type, QPoint at, double *cpu)
+{
+    QElapsedTimer timer;
+    const double cpu0 = ThreadCpu();
+    timer.start();
+    Send(viewport, type, at);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    *cpu = ThreadCpu() - cpu0;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// A point of the 3840x2160 layout of the drags on a picture of `logical` size.
+QPoint Scaled(QPoint at, QSize logical)
+{
+    return QPoint(at.x() * logical.width() / 3840, at.y() * logical.height() / 2160);
+}
+
+// Shapes dragged in steps over the picture, each step handled and painted before the next.
+void DragSteps(ScreensnapEditor *editor, BenchGoals &goals)
+{
+    const QSize logical = editor->PictureSize();
+    QWidget *viewport = editor->viewport();
+    double stepCpu = 0;
+
+    // A blurred area under the drags below: rendered once here, then painted like a picture.
+    editor->SetTool(ScreensnapEditor::ToolBlur);
+    double blur
+        = Step(viewport, QEvent::MouseButtonPress, Scaled({ 1000, 600 }, logical), &stepCpu);
+    blur = std::max(
+        blur, Step(viewport, QEvent::MouseMove, Scaled({ 2000, 1200 }, logical), &stepCpu));
+    blur = std::max(blur,
+        Step(viewport, QEvent::MouseButtonRelease, Scaled({ 2000, 1200 }, logical), &stepCpu));
+    std::printf("blur of a 1000x600 area on release: %.1f ms\n", blur);
+
+    static const struct
+    {
+        const char *name;
+        int tool;
+        bool fill;
+    } Drags[] = { { "pen stroke", ScreensnapEditor::ToolPen, false },
+        { "line", ScreensnapEditor::ToolLine, false },
+        { "rectangle", ScreensnapEditor::ToolRectangle, false },
+        { "filled rectangle", ScreensnapEditor::ToolRectangle, true },
+        { "ellipse", ScreensnapEditor::ToolEllipse, false },
+        { "blur area", ScreensnapEditor::ToolBlur, false } };
+    for (const auto &drag : Drags) {
+        editor->SetTool(drag.tool);
+        editor->SetFill(drag.fill);
+        std::vector<double> steps;
+        std::vector<double> cpu;
+        const QPoint start(200, 400);
+        steps.push_back(Step(viewport, QEvent::MouseButtonPress, Scaled(start, logical), &stepCpu));
+        cpu.push_back(stepCpu);
+        QPoint at = start;
+        for (int i = 1; i <= 600; ++i) {
+            // The pen wanders across the screen; the shapes grow to nearly all of it.
+            at = drag.tool == ScreensnapEditor::ToolPen
+                ? QPoint(200 + i * 5, 400 + int(300 * std::sin(i / 40.0)))
+                : start + QPoint(i * 3400 / 600, i * 1600 / 600);
+            steps.push_back(Step(viewport, QEvent::MouseMove, Scaled(at, logical), &stepCpu));
+            cpu.push_back(stepCpu);
+        }
+        steps.push_back(Step(viewport, QEvent::MouseButtonRelease, Scaled(at, logical), &stepCpu));
+        cpu.push_back(stepCpu);
+        const double longest = *std::max_element(steps.begin(), steps.end());
+        std::printf("%s over 4K, one step handled and painted: median %.2f ms, max %.2f ms "
+                    "(goal: no stall > 30 ms); CPU median %.2f ms, max %.2f ms\n",
+            drag.name, Median(steps), longest, Median(cpu),
+            *std::max_element(cpu.begin(), cpu.end()));
+        goals.AtMost((std::string("longest step, ") + drag.name).c_str(), longest, 30, "ms");
+    }
+}
+
+// A blur over 90 % of the picture dragged at pointer speed and released, with the event loop
+// running as it does for a user: the longest gap between two turns of the loop while dragging,
+// and from the release until the finished blur is on the screen.
+void BlurStall(ScreensnapEditor *editor, BenchGoals &goals)
+{
+    editor->ResetScene();
+    editor->SetTool(ScreensnapEditor::ToolBlur);
+    QApplication::processEvents();
+    const QSize logical = editor->PictureSize();
+    const QSize side = logical * 0.95;
+    const QRect area(
+        QPoint((logical.width() - side.width()) / 2, (logical.height() - side.height()) / 2), side);
+    QWidget *viewport = editor->viewport();
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    double lastCpu = ThreadCpu();
+    qint64 releasedAt = -1;
+    qint64 finishedAt = -1;
+    // The longest gaps, and this thread's CPU time in each: what the machine's load adds to a
+    // gap is not the editor's.
+    double dragGap = 0;
+    double dragGapCpu = 0;
+    double releaseGap = 0;
+    double releaseGapCpu = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double cpu = ThreadCpu();
+        double &gap = releasedAt < 0 ? dragGap : releaseGap;
+        double &gapCpu = releasedAt < 0 ? dragGapCpu : releaseGapCpu;
+        if ((now - last) / 1e6 > gap) {
+            gap = (now - last) / 1e6;
+            gapCpu = cpu - lastCpu;
+        }
+        last = now;
+        lastCpu = cpu;
+    });
+    constexpr int Steps = 120;
+    int step = 0;
+    QTimer pointer;
+    pointer.setInterval(8);
+    QObject::connect(&pointer, &QTimer::timeout, [&] {
+        if (step == 0) {
+            Send(viewport, QEvent::MouseButtonPress, area.topLeft());
+        } else if (step <= Steps) {
+            Send(viewport, QEvent::MouseMove,
+                area.topLeft() + (area.bottomRight() - area.topLeft()) * step / Steps);
+        } else {
+            Send(viewport, QEvent::MouseButtonRelease, area.bottomRight());
+            releasedAt = clock.nsecsElapsed();
+            pointer.stop();
+        }
+        ++step;
+    });
+    last = clock.nsecsElapsed();
+    beat.start();
+    pointer.start();
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < 30000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (releasedAt < 0 || finishedAt >= 0)
+            continue;
+        auto *blur = editor->Objects().isEmpty()
+            ? nullptr
+            : qgraphicsitem_cast<QBlurItem *>(editor->Objects().last());
+        if (!blur) {
+            std::fprintf(stderr, "no blur after the release\n");
+            break;
+        }
+        if (blur->IsFinished()) {
+            finishedAt = clock.nsecsElapsed();
+            break;
+        }
+    }
+    // The finished blur's repaint, and a little more.
+    while (finishedAt >= 0 && (clock.nsecsElapsed() - finishedAt) / 1e6 < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    beat.stop();
+    std::printf("blur over 90 %% of %dx%d, event loop running: longest GUI stall while dragging "
+                "%.1f ms (CPU %.1f ms), from the release until the finished blur is shown %.1f ms "
+                "(CPU %.1f ms) (goal: no stall > 30 ms); finished %.0f ms after the release\n",
+        logical.width(), logical.height(), dragGap, dragGapCpu, releaseGap, releaseGapCpu,
+        finishedAt < 0 ? -1.0 : (finishedAt - releasedAt) / 1e6);
+    goals.AtMost("longest stall, blur over 90 % dragged", dragGap, 30, "ms");
+    goals.AtMost("longest stall, blur over 90 % released", releaseGap, 30, "ms");
+}
 
 } // namespace
 
@@ -241,74 +422,14 @@ int main(int argc, char *argv[])
     (void)QTest::qWaitForWindowExposed(surface);
     ScreensnapEditor *editor = surface->Editor();
     editor->SetPen(Qt::red, 6);
-    QWidget *viewport = editor->viewport();
-    // Each pointer step handled and painted (the posted paint runs on the second pass): wall
-    // clock, and this thread's CPU time, which other loads on the machine do not stretch.
-    double stepCpu = 0;
-    const auto step = [viewport, &stepCpu](QEvent::Type type, QPoint at) {
-        QElapsedTimer timer;
-        timespec cpu0 {};
-        timespec cpu1 {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
-        timer.start();
-        Send(viewport, type, at);
-        QApplication::processEvents();
-        QApplication::processEvents();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
-        stepCpu = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
-        return timer.nsecsElapsed() / 1e6;
-    };
-
-    // A blurred area under the drags below: rendered once here, then painted like a picture.
-    editor->SetTool(ScreensnapEditor::ToolBlur);
-    double blur = step(QEvent::MouseButtonPress, QPoint(1000, 600));
-    blur = std::max(blur, step(QEvent::MouseMove, QPoint(2000, 1200)));
-    blur = std::max(blur, step(QEvent::MouseButtonRelease, QPoint(2000, 1200)));
-    std::printf("blur of a 1000x600 area on release: %.1f ms\n", blur);
-
-    static const struct
-    {
-        const char *name;
-        int tool;
-        bool fill;
-    } Drags[] = { { "pen stroke", ScreensnapEditor::ToolPen, false },
-        { "line", ScreensnapEditor::ToolLine, false },
-        { "rectangle", ScreensnapEditor::ToolRectangle, false },
-        { "filled rectangle", ScreensnapEditor::ToolRectangle, true },
-        { "ellipse", ScreensnapEditor::ToolEllipse, false },
-        { "blur area", ScreensnapEditor::ToolBlur, false } };
-    for (const auto &drag : Drags) {
-        editor->SetTool(drag.tool);
-        editor->SetFill(drag.fill);
-        std::vector<double> steps;
-        std::vector<double> cpu;
-        const QPoint start(200, 400);
-        steps.push_back(step(QEvent::MouseButtonPress, start));
-        cpu.push_back(stepCpu);
-        QPoint at = start;
-        for (int i = 1; i <= 600; ++i) {
-            // The pen wanders across the screen; the shapes grow to nearly all of it.
-            at = drag.tool == ScreensnapEditor::ToolPen
-                ? QPoint(200 + i * 5, 400 + int(300 * std::sin(i / 40.0)))
-                : start + QPoint(i * 3400 / 600, i * 1600 / 600);
-            steps.push_back(step(QEvent::MouseMove, at));
-            cpu.push_back(stepCpu);
-        }
-        steps.push_back(step(QEvent::MouseButtonRelease, at));
-        cpu.push_back(stepCpu);
-        const double longest = *std::max_element(steps.begin(), steps.end());
-        std::printf("%s over 4K, one step handled and painted: median %.2f ms, max %.2f ms "
-                    "(goal: no stall > 30 ms); CPU median %.2f ms, max %.2f ms\n",
-            drag.name, Median(steps), longest, Median(cpu),
-            *std::max_element(cpu.begin(), cpu.end()));
-        goals.AtMost((std::string("longest step, ") + drag.name).c_str(), longest, 30, "ms");
-    }
+    DragSteps(editor, goals);
 
     QElapsedTimer render;
     render.start();
     const QPixmap picture = editor->RenderPicture();
     std::printf("render of the final picture %dx%d: %.1f ms\n", picture.width(), picture.height(),
         render.nsecsElapsed() / 1e6);
+    BlurStall(editor, goals);
     delete surface;
     return goals.ExitCode();
 }

@@ -1,12 +1,12 @@
 #include "screensnapeditor.h"
 
 #include "largeimage.h"
+#include "qbluritem.h"
 #include "qbrushitem.h"
 #include "qmycalloutitem.h"
 #include "qmylineitem.h"
 #include "qmytextitem.h"
 
-#include <QGraphicsBlurEffect>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
@@ -57,30 +57,6 @@ QRegion LineArea(const QLineF &line, int margin)
             += QRectF(a, b).normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin);
     }
     return area;
-}
-
-// `part` blurred once, with the margin the blur spreads into; `offset` is where its top left
-// goes relative to the part's.
-QPixmap Blurred(const QPixmap &part, qreal radius, QPointF *offset)
-{
-    QGraphicsScene scratch;
-    auto *item = new QGraphicsPixmapItem(part);
-    auto *effect = new QGraphicsBlurEffect;
-    effect->setBlurRadius(radius);
-    effect->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
-    item->setGraphicsEffect(effect);
-    scratch.addItem(item);
-    const QRectF bounds = effect->boundingRect();
-    const qreal dpr = part.devicePixelRatio();
-    QImage image((bounds.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        scratch.render(&painter, QRectF(QPointF(0, 0), bounds.size()), bounds);
-    }
-    *offset = bounds.topLeft();
-    return QPixmap::fromImage(std::move(image));
 }
 
 } // namespace
@@ -579,10 +555,16 @@ void ScreensnapEditor::Blur()
     const QRect r = Normalised(m_pressPoint, m_movePoint).toRect();
     if (r.width() < 1 || r.height() < 1)
         return;
-    // Blurred here once; the item is a plain picture, painted as fast as any other.
-    QPointF offset;
-    auto *item = new QGraphicsPixmapItem(Blurred(Cut(r.translated(m_cropOffset)), 10, &offset));
-    item->setPos(QPointF(r.topLeft()) + offset);
+    // Only the part over the picture: a band dragged past its edge keeps its place.
+    const QRect logical = r.translated(m_cropOffset);
+    const QRect device = QRect(QPointF(logical.topLeft() * m_dpr).toPoint(),
+        QSizeF(QSizeF(logical.size()) * m_dpr).toSize())
+                             .intersected(QRect(QPoint(), m_picture.size()));
+    if (device.isEmpty())
+        return;
+    // Worked out off this thread; the item shows a coarser blur until then.
+    auto *item = new QBlurItem(m_picture.toImage(), device, m_dpr, 10);
+    item->setPos(QPointF(device.topLeft()) / m_dpr - QPointF(m_cropOffset));
     AddObject(item);
 }
 
@@ -634,6 +616,11 @@ void ScreensnapEditor::Crop()
 
 QPixmap ScreensnapEditor::RenderPicture()
 {
+    // Every blur finished: the result never holds a stand-in.
+    for (QGraphicsItem *item : qAsConst(m_objects)) {
+        if (auto *blur = qgraphicsitem_cast<QBlurItem *>(item))
+            blur->WaitForFinished();
+    }
     const QSizeF size(m_size);
     // Painted straight into the result's format: the picture covers it, no clear or conversion.
     QImage image = LargeImage::Create((size * m_dpr).toSize(), QImage::Format_RGB32);

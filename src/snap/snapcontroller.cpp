@@ -1,6 +1,8 @@
 #include "snapcontroller.h"
 
 #include "desktopcapture.h"
+#include "painttools.h"
+#include "screenplacement.h"
 #include "screensnapwidget.h"
 
 #include <QGuiApplication>
@@ -8,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSnapEditor)
 
@@ -65,8 +68,10 @@ void SnapController::SnapWholeDesktop()
     emit ActionLogLine(QStringLiteral("Launch screen snap editor"));
     QScreen *primary = QGuiApplication::primaryScreen();
     QImage image = m_capture ? m_capture->GrabDesktop() : QImage();
-    Open(std::move(image), primary ? primary->devicePixelRatio() : 1.0,
-        primary ? primary->virtualGeometry().topLeft() : QPoint());
+    const QPoint at = primary ? primary->virtualGeometry().topLeft() : QPoint();
+    QScreen *first = QGuiApplication::screenAt(at);
+    Open(
+        std::move(image), primary ? primary->devicePixelRatio() : 1.0, first ? first : primary, at);
 }
 
 void SnapController::SnapDisplay(int number)
@@ -87,11 +92,11 @@ void SnapController::SnapDisplay(int number)
     }
     const QList<QScreen *> all = QGuiApplication::screens();
     QScreen *screen = number - 1 < all.size() ? all.at(number - 1) : nullptr;
-    Open(m_capture->GrabScreen(number - 1), screen ? screen->devicePixelRatio() : 1.0,
+    Open(m_capture->GrabScreen(number - 1), screen ? screen->devicePixelRatio() : 1.0, screen,
         screen ? screen->geometry().topLeft() : QPoint());
 }
 
-void SnapController::Open(QImage image, qreal dpr, const QPoint &at)
+void SnapController::Open(QImage image, qreal dpr, QScreen *screen, const QPoint &at)
 {
     if (image.isNull()) {
         qCWarning(lcSnapEditor) << "The desktop could not be grabbed; no snap";
@@ -104,8 +109,23 @@ void SnapController::Open(QImage image, qreal dpr, const QPoint &at)
     connect(m_surface, &ScreenSnapWidget::screenIsReady, this, &SnapController::OnScreenIsReady);
     connect(m_surface, &ScreenSnapWidget::PreferencesRequest, this,
         &SnapController::PreferencesRequest);
-    m_surface->move(at);
-    m_surface->showNormal();
+    if (ScreenPlacement::HasGlobalPositions()) {
+        m_surface->move(at);
+        m_surface->showNormal();
+    } else {
+        // The compositor places windows: the surface asks for its output, full screen, and the
+        // toolbox is its child, so that it is shown above it.
+        m_surface->winId();
+        if (screen)
+            m_surface->windowHandle()->setScreen(screen);
+        m_surface->showFullScreen();
+        // Shown again now that its parent is on the screen: the parent is taken at show time.
+        QWidget *toolbox = m_surface->Toolbox();
+        toolbox->hide();
+        toolbox->winId();
+        toolbox->windowHandle()->setTransientParent(m_surface->windowHandle());
+        toolbox->show();
+    }
     emit SurfaceOpened(m_surface);
 }
 

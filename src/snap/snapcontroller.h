@@ -58,7 +58,9 @@ public slots:
     void OnApiDataError(RestAPI::ApiState state, QVariant arg);
 
 private:
-    void Open(QImage image, qreal dpr, const QPoint &at);
+    // Shows the surface over `screen`: at the desktop position `at` where windows can be placed,
+    // else full screen on that output.
+    void Open(QImage image, qreal dpr, QScreen *screen, const QPoint &at);
 
     DesktopCapture *m_capture = nullptr;
     QPointer<ScreenSnapWidget> m_surface;

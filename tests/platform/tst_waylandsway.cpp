@@ -6,7 +6,10 @@
 #include "wayland/wldesktopstate.h"
 
 #include "childprocess.h"
+#include "painttools.h"
 #include "popupwindow.h"
+#include "screensnapwidget.h"
+#include "snapcontroller.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -14,10 +17,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -50,6 +56,8 @@ private slots:
     void idleLimitCrossingsAreSignalled();
     void titleFollowsFocus();
     void popupFloatsAtItsSize();
+    void snapSurfaceCoversItsOutput_data();
+    void snapSurfaceCoversItsOutput();
     void swayGoesWithItsParent();
 
 private:
@@ -238,6 +246,89 @@ void TestWaylandSway::popupFloatsAtItsSize()
     QDir().mkpath(folder);
     QTest::qWait(300);
     QCOMPARE(kwtest::HeadlessSway::current()->run("grim", { folder + "/wayland-popup.png" }), 0);
+}
+
+// The window called `title` anywhere in sway's tree, and the output it is on; an empty object when
+// there is none.
+static QJsonObject WindowOnOutput(const QJsonObject &node, const QString &title, QString *output)
+{
+    if (node.value("type").toString() == "output")
+        *output = node.value("name").toString();
+    if (node.value("name").toString() == title && node.contains("pid"))
+        return node;
+    for (const char *list : { "nodes", "floating_nodes" }) {
+        for (const QJsonValue &child : node.value(list).toArray()) {
+            const QJsonObject found = WindowOnOutput(child.toObject(), title, output);
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+    return QJsonObject();
+}
+
+void TestWaylandSway::snapSurfaceCoversItsOutput_data()
+{
+    QTest::addColumn<int>("display");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QRect>("area");
+    QTest::newRow("display 1") << 1 << "HEADLESS-1" << QRect(0, 0, 640, 480);
+    QTest::newRow("display 2") << 2 << "HEADLESS-2" << QRect(640, 0, 320, 240);
+}
+
+void TestWaylandSway::snapSurfaceCoversItsOutput()
+{
+    // Windows cannot be placed here: the snap surface goes full screen on its display's output,
+    // its toolbox in sight.
+    KW_REQUIRE_SWAY();
+    QFETCH(int, display);
+    QFETCH(QString, output);
+    QFETCH(QRect, area);
+    WlDesktopCapture capture;
+    SnapController snap(&capture);
+    snap.SnapDisplay(display);
+    QPointer<ScreenSnapWidget> surface = snap.Surface();
+    QVERIFY(surface);
+    QVERIFY(QTest::qWaitForWindowExposed(surface));
+    QCOMPARE(surface->windowHandle()->screen()->name(), output);
+    QJsonObject window;
+    QString on;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (
+            window =
+                [&on] {
+                    QByteArray tree;
+                    kwtest::HeadlessSway::current()->run("swaymsg", { "-t", "get_tree" }, &tree);
+                    return WindowOnOutput(
+                        QJsonDocument::fromJson(tree).object(), "Screen snap", &on);
+                }(),
+            window.value("fullscreen_mode").toInt() == 1),
+        10000);
+    QCOMPARE(on, output);
+    const QJsonObject rect = window.value("rect").toObject();
+    QCOMPARE(QRect(rect.value("x").toInt(), rect.value("y").toInt(), rect.value("width").toInt(),
+                 rect.value("height").toInt()),
+        area);
+    QTRY_COMPARE(surface->size(), area.size());
+    // The toolbox is not hidden behind the full-screen surface.
+    QString toolboxOn;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QByteArray tree;
+            kwtest::HeadlessSway::current()->run("swaymsg", { "-t", "get_tree" }, &tree);
+            return WindowOnOutput(QJsonDocument::fromJson(tree).object(),
+                surface->Toolbox()->windowTitle(), &toolboxOn)
+                .value("visible")
+                .toBool();
+        }(),
+        10000);
+
+    const QString folder = qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots";
+    QDir().mkpath(folder);
+    QTest::qWait(300);
+    QCOMPARE(kwtest::HeadlessSway::current()->run(
+                 "grim", { "-o", output, folder + "/wayland-snap-" + output + ".png" }),
+        0);
+    delete surface;
 }
 
 void TestWaylandSway::swayGoesWithItsParent()

@@ -1,12 +1,15 @@
 // The drawing area without a screen: drags sent to the view, the scene rendered to a picture and
 // its pixels checked.
+#include "qbluritem.h"
 #include "qmytextitem.h"
 #include "screensnapeditor.h"
 #include "testmain.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGraphicsRectItem>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -51,20 +54,34 @@ void Drag(ScreensnapEditor &editor, QPoint from, QPoint to, int steps = 8)
     Send(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton);
 }
 
-double Variance(const QImage &image, const QRect &area)
+// The mean grey level of `area`, or the mean of its square.
+double Mean(const QImage &image, const QRect &area, bool squared = false)
 {
     double sum = 0;
-    double squares = 0;
-    int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
-            const int v = qGray(image.pixel(x, y));
-            sum += v;
-            squares += double(v) * v;
-            ++n;
+            const double v = qGray(image.pixel(x, y));
+            sum += squared ? v * v : v;
         }
-    const double mean = sum / n;
-    return squares / n - mean * mean;
+    return sum / (double(area.width()) * area.height());
+}
+
+double Variance(const QImage &image, const QRect &area)
+{
+    const double mean = Mean(image, area);
+    return Mean(image, area, true) - mean * mean;
+}
+
+// Black with white squares of 20 pixels at `squares` (their top left corners).
+QPixmap Squares(QSize size, const QList<QPoint> &squares)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    for (const QPoint &at : squares)
+        painter.fillRect(QRect(at, QSize(20, 20)), Qt::white);
+    painter.end();
+    return QPixmap::fromImage(image);
 }
 
 bool IsRed(QRgb pixel)
@@ -167,6 +184,144 @@ private slots:
         QCOMPARE(e.view.scene()->items().size(), 2);
     }
 
+    // A large blur is finished off the GUI thread: what stands in for it meanwhile hides the
+    // area as well, and the rendered picture is the finished blur whenever it is asked for. A
+    // small one is finished at once.
+    void blurRenderedSoonOrLate_data()
+    {
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("large, 1x") << qreal(1) << QSize(720, 520) << false;
+        QTest::newRow("large, 2x") << qreal(2) << QSize(720, 520) << false;
+        QTest::newRow("small, 1x") << qreal(1) << QSize(120, 60) << true;
+        QTest::newRow("small, 2x") << qreal(2) << QSize(120, 60) << true;
+    }
+    void blurRenderedSoonOrLate()
+    {
+        QFETCH(qreal, dpr);
+        QFETCH(QSize, area);
+        QFETCH(bool, atOnce);
+        const QSize size(800, 600);
+        QPixmap picture = Picture(size * dpr, true);
+        {
+            // Lines of text on a light box, to look at.
+            QPainter painter(&picture);
+            painter.fillRect(QRectF(QPointF(50, 50) * dpr, QSizeF(140, 40) * dpr), Qt::white);
+            QFont font = painter.font();
+            font.setPixelSize(int(11 * dpr));
+            painter.setFont(font);
+            painter.drawText(QRectF(QPointF(54, 52) * dpr, QSizeF(134, 36) * dpr),
+                "Account 4711-0815\nPassword: s3cret!", QTextOption(Qt::AlignLeft));
+        }
+        picture.setDevicePixelRatio(dpr);
+        const QRect band(QPoint(40, 40), area);
+        const QRect inside = QRectF(QPointF(band.topLeft() + QPoint(12, 12)) * dpr,
+            QSizeF(band.size() - QSize(24, 24)) * dpr)
+                                 .toRect();
+        Editor soon(picture);
+        Editor late(picture);
+        const double before = Variance(soon.Render(), inside);
+        for (Editor *e : { &soon, &late }) {
+            e->view.SetTool(ScreensnapEditor::ToolBlur);
+            Drag(e->view, band.topLeft(), band.bottomRight() + QPoint(1, 1));
+            QCOMPARE(e->view.ObjectCount(), 1);
+        }
+        auto *blur = qgraphicsitem_cast<QBlurItem *>(soon.view.Objects().first());
+        QVERIFY(blur);
+        // No event has run since the release: a stand-in is what a paint shows now.
+        QCOMPARE(blur->IsFinished(), atOnce);
+        QImage shown(size * dpr, QImage::Format_RGB32);
+        shown.setDevicePixelRatio(dpr);
+        {
+            QPainter painter(&shown);
+            soon.view.scene()->render(&painter, QRectF(QPoint(), size), QRectF(QPoint(), size));
+        }
+        QVERIFY(Variance(shown, inside) < before / 4);
+        // Its tone is the area's, also over a checked pattern.
+        const QRect checked = QRectF(QPointF(60, 120) * dpr, QSizeF(200, 100) * dpr).toRect();
+        QVERIFY2(qAbs(Mean(shown, checked) - Mean(soon.Render(), checked)) < 20,
+            qPrintable(QString::number(Mean(shown, checked))));
+
+        const QImage rendered = soon.Render();
+        QVERIFY(blur->IsFinished());
+        QVERIFY(Variance(rendered, inside) < before / 4);
+        // Outside the blur's reach the picture is untouched.
+        const QRect clear(QPointF(QPointF(770, 570) * dpr).toPoint(), QSize(20, 20) * dpr);
+        QCOMPARE(Variance(rendered, clear), Variance(Picture(size * dpr, true).toImage(), clear));
+
+        auto *later = qgraphicsitem_cast<QBlurItem *>(late.view.Objects().first());
+        QTRY_VERIFY(later->IsFinished());
+        QCOMPARE(late.Render(), rendered);
+
+        const QString shots = qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots";
+        if (!atOnce && QDir().mkpath(shots)) {
+            const QRect part = QRectF(QPointF(10, 10) * dpr, QSizeF(200, 120) * dpr).toRect();
+            rendered.copy(part).save(shots + QString("/snap_blur_%1x.png").arg(dpr));
+            shown.copy(part).save(shots + QString("/snap_blur_standin_%1x.png").arg(dpr));
+        }
+    }
+
+    // The blur of a plain area keeps its colour, and a bright line stays where it was, on each
+    // grid and at each scale.
+    void blurGrid_data()
+    {
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("finished, 1x") << false << qreal(1) << QSize(97, 71);
+        QTest::newRow("stand-in, 1x") << true << qreal(1) << QSize(97, 71);
+        QTest::newRow("finished, 2x") << false << qreal(2) << QSize(194, 142);
+        QTest::newRow("stand-in, 2x") << true << qreal(2) << QSize(194, 142);
+        QTest::newRow("one pixel") << false << qreal(1) << QSize(1, 1);
+    }
+    void blurGrid()
+    {
+        QFETCH(bool, preview);
+        QFETCH(qreal, dpr);
+        QFETCH(QSize, size);
+        const QBlurItem::Grid grid
+            = preview ? QBlurItem::PreviewGrid(10, dpr) : QBlurItem::FinalGrid(10, dpr);
+        const int f = grid.factor;
+        const int reach = grid.Margin() * f;
+        const QRect area(QPoint(7, 5), size);
+        QImage picture(area.size() + QSize(20, 20), QImage::Format_RGB32);
+        picture.fill(Grey);
+        const auto render = [&](const QImage &from) {
+            if (!preview)
+                return QBlurItem::Render(from, area, grid);
+            const QImage small = QBlurItem::Small(from, area, grid);
+            return small.scaled(small.size() * f);
+        };
+        const QImage plain = render(picture);
+        const QSize cells((size.width() + f - 1) / f, (size.height() + f - 1) / f);
+        QCOMPARE(plain.size(), cells * f + QSize(2 * reach, 2 * reach));
+        QCOMPARE(qAlpha(plain.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(plain.pixel(plain.width() - 1, plain.height() - 1)), 0);
+        if (size.width() < 2 * reach)
+            return;
+        const QPoint middle = QPoint(reach, reach) + QPoint(size.width(), size.height()) / 2;
+        QCOMPARE(QColor(plain.pixel(middle)), Grey);
+
+        // A bright stripe over one small pixel's columns keeps its centre.
+        picture.fill(Qt::black);
+        const int first = size.width() / (2 * f) * f;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = first; x < first + f && x < size.width(); ++x)
+                picture.setPixel(area.left() + x, y, qRgb(255, 255, 255));
+        const QImage stripe = render(picture);
+        double weight = 0;
+        double moment = 0;
+        for (int x = 0; x < stripe.width(); ++x) {
+            weight += qGray(stripe.pixel(x, middle.y()));
+            moment += x * qGray(stripe.pixel(x, middle.y()));
+        }
+        QVERIFY(weight > 0);
+        const double centre = reach + first + qMin(f, size.width() - first) / 2.0 - 0.5;
+        QVERIFY2(qAbs(moment / weight - centre) <= 0.5,
+            qPrintable(QString("%1 against %2").arg(moment / weight).arg(centre)));
+    }
+
     // A drag in steps on a shown view leaves on screen exactly what a full paint shows: no trace
     // of the shape's earlier sizes.
     void dragLeavesNoTrace_data()
@@ -221,12 +376,53 @@ private slots:
         QCOMPARE(shown, full);
     }
 
-    void blurWithoutDragAddsNothing()
+    // A band that leaves no part of the picture adds nothing.
+    void blurOfNothingAddsNothing_data()
     {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::newRow("click without drag") << QPoint(50, 50) << QPoint(50, 50);
+        QTest::newRow("band off the picture") << QPoint(-60, -50) << QPoint(-10, -5);
+    }
+    void blurOfNothingAddsNothing()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
         Editor e;
         e.view.SetTool(ScreensnapEditor::ToolBlur);
-        Drag(e.view, QPoint(50, 50), QPoint(50, 50), 0);
+        Drag(e.view, from, to, from == to ? 0 : 4);
         QCOMPARE(e.view.ObjectCount(), 0);
+    }
+
+    // The blur covers what was under the band, also where the band reached past the picture.
+    void blurKeepsItsPlace_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QPoint>("light");
+        QTest::addColumn<QPoint>("dark");
+        QTest::newRow("inside") << QPoint(0, 0) << QPoint(60, 50) << QPoint(20, 20)
+                                << QPoint(50, 45);
+        QTest::newRow("past the top left")
+            << QPoint(-40, -30) << QPoint(60, 50) << QPoint(20, 20) << QPoint(50, 45);
+        QTest::newRow("past the bottom right")
+            << QPoint(140, 90) << QPoint(260, 220) << QPoint(180, 130) << QPoint(150, 100);
+    }
+    void blurKeepsItsPlace()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(QPoint, light);
+        QFETCH(QPoint, dark);
+        Editor e(Squares(QSize(200, 150), { QPoint(10, 10), QPoint(170, 120) }));
+        e.view.SetTool(ScreensnapEditor::ToolBlur);
+        Drag(e.view, from, to);
+        QCOMPARE(e.view.ObjectCount(), 1);
+        const QImage image = e.Render();
+        // A square's centre stays light, its sharp corner is gone, the dark stays dark.
+        QVERIFY(qGray(image.pixel(light)) > 150);
+        QVERIFY(qGray(image.pixel(light - QPoint(9, 9))) < 200);
+        QVERIFY(qGray(image.pixel(dark)) < 60);
     }
 
     void cropCutsThePictureAndHidesItsFrame()
