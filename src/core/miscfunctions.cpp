@@ -13,6 +13,8 @@ MiscFunctions::MiscFunctions(QObject *parent)
     connect(&m_captureEventsTimer, &QTimer::timeout, this, &MiscFunctions::OnCaptureEventsTimer);
     connect(&m_hotKeys, &HotKeyActions::ShortcutActivated, this, &MiscFunctions::ShortcutActivated);
     m_preferences.SetHotKeyActions(&m_hotKeys);
+    m_caretPause.Watch(&m_memoDialog);
+    m_caretPause.Watch(&m_remindDialog);
 }
 
 MiscFunctions::~MiscFunctions() = default;

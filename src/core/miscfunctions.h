@@ -2,6 +2,7 @@
 
 #include "authdialog.h"
 #include "capturesample.h"
+#include "caretpause.h"
 #include "exitconfirm.h"
 #include "hotkeyactions.h"
 #include "inputactivity.h"
@@ -108,4 +109,5 @@ private:
     QPointer<RestAPI> m_rosterApi;
     QString m_memoText;
     std::unique_ptr<InputActivity> m_input;
+    CaretPause m_caretPause;
 };

@@ -121,10 +121,10 @@ void PresenceMonitor::OnDesktopChanged()
 {
     if (!m_running)
         return;
-    if (DesktopPolled()) { // the back end lost its events
-        UpdateTimer();
+    // The back end may have gained or lost its events.
+    UpdateTimer();
+    if (DesktopPolled())
         return;
-    }
     CheckIdle();
     CheckLock();
 }

@@ -27,6 +27,8 @@ public:
     // Whether Notifier() tells every change of lock and screen saver and every crossing of the
     // watched idle limit, both ways; false: ask again on a timer.
     virtual bool SignalsChanges() const { return false; }
+    // Whether Notifier() tells every change of lock and screen saver, idle time aside.
+    virtual bool SignalsLockChanges() const { return SignalsChanges(); }
     // The idle time whose crossing is told (a back end without events ignores it).
     virtual void WatchIdleLimit(qint64 limitMs) { Q_UNUSED(limitMs); }
     DesktopStateNotifier *Notifier() { return &m_notifier; }

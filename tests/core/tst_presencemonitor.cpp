@@ -159,6 +159,21 @@ private slots:
         QVERIFY(!m->Timer().isActive());
     }
 
+    // A back end whose events begin (or end) after the start: the timer follows.
+    void timerFollowsWhenTheDesktopBeginsToTell()
+    {
+        NetworkChecker::SetOnlineTest({});
+        m->SetCountsSignalled(true);
+        m->Start();
+        QVERIFY(m->Timer().isActive());
+        m_desktop->SetSignalsChanges(true);
+        m_desktop->SetIdleMs(0); // the back end tells its watch is in place
+        QTRY_VERIFY(!m->Timer().isActive());
+        m_desktop->SetLocked(false); // told; still not polled
+        QCoreApplication::processEvents();
+        QVERIFY(!m->Timer().isActive());
+    }
+
     // The desktop's events alone drive the checks: the same changes and log lines as ticks.
     void desktopEvents_data()
     {

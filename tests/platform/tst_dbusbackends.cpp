@@ -38,6 +38,9 @@ private slots:
     void idleTimeIsUnknownWithoutAnswer_data();
     void idleTimeIsUnknownWithoutAnswer();
     void lockComesFromTheOtherStateAndNoTitle();
+    void idleLimitCrossingsComeFromWatches_data();
+    void idleLimitCrossingsComeFromWatches();
+    void watchesNeedALockThatTells();
 
     void servicesAreFoundOnlyWhenPresent();
 
@@ -56,7 +59,8 @@ private slots:
     void hotKeyActionGetsItsId();
 
 private:
-    bool startMutter(const QString &getIdletimeCode);
+    bool startMutter(const QString &getIdletimeCode, bool watches = true);
+    qint64 mutterCount(const QString &what);
     bool startPortal();
     bool portalCall(
         const QString &method, const QVariantList &args, QVariantList *results = nullptr);
@@ -92,16 +96,53 @@ void TestDBusBackends::cleanup()
         shots.remove(name);
 }
 
-// `getIdletimeCode` is the Python body of GetIdletime; SetIdle(t) stores `self.idle`.
-bool TestDBusBackends::startMutter(const QString &getIdletimeCode)
+// `getIdletimeCode` is the Python body of GetIdletime. SetIdle(t) stores `self.idle` and fires
+// the watches as the monitor would: an idle watch whose time the idle time reaches, and every
+// user-active watch when the idle time goes down (input), which it then drops.
+bool TestDBusBackends::startMutter(const QString &getIdletimeCode, bool watches)
 {
-    return m_bus.StartMock(m_mutter, MutterName, MutterPath, MutterName)
-        && m_bus.Call(MutterName, MutterPath, MockInterface, "AddMethod",
-            { MutterName, "GetIdletime", "", "t", getIdletimeCode })
-        && m_bus.Call(MutterName, MutterPath, MockInterface, "AddMethod",
-            { MutterName, "SetIdle", "t", "", "self.idle = args[0]" })
-        && m_bus.Call(MutterName, MutterPath, MockInterface, "AddMethod",
-            { MutterName, "Calls", "", "i", "ret = getattr(self, 'calls', 0)" });
+    const QString setIdle = R"(prev = getattr(self, 'idle', 0)
+self.idle = args[0]
+w = getattr(self, 'watches', {})
+for i, t in list(w.items()):
+    if (t == 0 and args[0] < prev) or (t > 0 and prev < t <= args[0]):
+        if t == 0:
+            del w[i]
+        self.EmitSignal('org.gnome.Mutter.IdleMonitor', 'WatchFired', 'u', [dbus.UInt32(i)])
+)";
+    const QString addWatch = R"(self.next = getattr(self, 'next', 0) + 1
+self.watches = getattr(self, 'watches', {})
+self.watches[self.next] = %1
+ret = self.next
+)";
+    auto add = [this](const QString &method, const QString &in, const QString &out,
+                   const QString &code) {
+        return m_bus.Call(MutterName, MutterPath, MockInterface, "AddMethod",
+            { MutterName, method, in, out, code });
+    };
+    bool ok = m_bus.StartMock(m_mutter, MutterName, MutterPath, MutterName)
+        && add("GetIdletime", "", "t", getIdletimeCode) && add("SetIdle", "t", "", setIdle)
+        && add("Calls", "", "i", "ret = getattr(self, 'calls', 0)");
+    if (ok && watches) {
+        ok = add("AddIdleWatch", "t", "u", addWatch.arg("args[0]"))
+            && add("AddUserActiveWatch", "", "u", addWatch.arg("0"))
+            && add("RemoveWatch", "u", "", "getattr(self, 'watches', {}).pop(args[0], None)")
+            && add("Watches", "s", "t",
+                "ret = 0\n"
+                "for t in getattr(self, 'watches', {}).values():\n"
+                "    ret += (t == 0) == (args[0] == 'active')\n");
+    }
+    return ok;
+}
+
+// GetIdletime calls so far, or the count of "idle" or "active" watches held.
+qint64 TestDBusBackends::mutterCount(const QString &what)
+{
+    QVariantList results;
+    const bool ok = what == "calls"
+        ? m_bus.Call(MutterName, MutterPath, MutterName, "Calls", {}, &results)
+        : m_bus.Call(MutterName, MutterPath, MutterName, "Watches", { what }, &results);
+    return ok ? results.value(0).toLongLong() : -1;
 }
 
 bool TestDBusBackends::startPortal()
@@ -209,6 +250,96 @@ void TestDBusBackends::lockComesFromTheOtherStateAndNoTitle()
     QVERIFY(state.IsLocked());
     QVERIFY(state.IsScreenSaverRunning());
     QCOMPARE(state.ForegroundWindowTitle(), QString());
+}
+
+void TestDBusBackends::idleLimitCrossingsComeFromWatches_data()
+{
+    QTest::addColumn<qulonglong>("idleAtStart");
+    QTest::addColumn<bool>("watches"); // the monitor offers them
+
+    QTest::newRow("active at start") << qulonglong(100) << true;
+    QTest::newRow("idle past the limit at start") << qulonglong(9000) << true;
+    QTest::newRow("monitor without watches") << qulonglong(100) << false;
+}
+
+void TestDBusBackends::idleLimitCrossingsComeFromWatches()
+{
+    QFETCH(qulonglong, idleAtStart);
+    QFETCH(bool, watches);
+    const qint64 limit = 5000;
+    auto setIdle = [this](qulonglong ms) {
+        return m_bus.Call(
+            MutterName, MutterPath, MutterName, "SetIdle", { QVariant::fromValue(ms) });
+    };
+    QVERIFY(startMutter(CountingIdle, watches));
+    QVERIFY(setIdle(idleAtStart));
+    MutterDesktopState state(nullptr, m_bus.Connection(), 0);
+    QSignalSpy changed(state.Notifier(), &DesktopStateNotifier::Changed);
+    QVERIFY(!state.SignalsChanges());
+    state.WatchIdleLimit(limit);
+    if (!watches) {
+        // Asked as before.
+        QTest::qWait(300);
+        QVERIFY(!state.SignalsChanges());
+        QTRY_VERIFY(state.IdleMs() >= 100 && state.IdleMs() < 5000);
+        QVERIFY(setIdle(9000));
+        QTRY_VERIFY(state.IdleMs() >= 9000);
+        return;
+    }
+    QTRY_VERIFY(state.SignalsChanges());
+    QCOMPARE(mutterCount("idle"), qint64(1));
+    const bool idleFirst = idleAtStart >= qulonglong(limit);
+    if (!idleFirst) {
+        QTRY_VERIFY(state.IdleMs() >= 0);
+        QVERIFY(state.IdleMs() < limit);
+        // The limit reached: told, and no question asked for it.
+        const qint64 calls = mutterCount("calls");
+        changed.clear();
+        QVERIFY(setIdle(limit));
+        QTRY_VERIFY(!changed.isEmpty());
+        QVERIFY(state.IdleMs() >= limit);
+        QTRY_COMPARE(mutterCount("active"), qint64(1));
+        QTest::qWait(100);
+        QVERIFY(state.IdleMs() >= limit);
+        QCOMPARE(mutterCount("calls"), calls + 1); // where it stands once the active watch is set
+    }
+    QTRY_VERIFY(state.IdleMs() >= limit);
+    QTRY_COMPARE(mutterCount("active"), qint64(1));
+
+    // Input: told, the idle time starts again, the active watch is gone.
+    changed.clear();
+    const qint64 calls = mutterCount("calls");
+    QVERIFY(setIdle(10));
+    QTRY_VERIFY(!changed.isEmpty());
+    QVERIFY(state.IdleMs() < 999);
+    QCOMPARE(mutterCount("active"), qint64(0));
+    for (int i = 0; i < 3; ++i)
+        state.IdleMs();
+    QTest::qWait(100);
+    QCOMPARE(mutterCount("calls"), calls);
+    // Growing while active never reads as past the limit before the watch says so.
+    QVERIFY(setIdle(limit - 1));
+    QTest::qWait(100);
+    QVERIFY(state.IdleMs() < limit);
+    QCOMPARE(mutterCount("idle"), qint64(1));
+}
+
+void TestDBusBackends::watchesNeedALockThatTells()
+{
+    QVERIFY(startMutter(CountingIdle));
+    auto fake = std::make_unique<FakeDesktopState>();
+    FakeDesktopState &lock = *fake;
+    MutterDesktopState state(std::move(fake), m_bus.Connection(), 0);
+    state.WatchIdleLimit(5000);
+    QTRY_COMPARE(mutterCount("idle"), qint64(1));
+    QTest::qWait(100);
+    QVERIFY(!state.SignalsChanges()); // the lock is asked on a timer
+    lock.SetSignalsChanges(true);
+    QVERIFY(state.SignalsChanges());
+    QSignalSpy changed(state.Notifier(), &DesktopStateNotifier::Changed);
+    lock.SetLocked(true);
+    QTRY_VERIFY(!changed.isEmpty());
+    QVERIFY(state.IsLocked());
 }
 
 void TestDBusBackends::servicesAreFoundOnlyWhenPresent()

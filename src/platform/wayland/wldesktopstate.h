@@ -31,6 +31,8 @@ public:
     // With idle notifications: the compositor tells the limit and the input after it.
     bool SignalsChanges() const override;
     void WatchIdleLimit(qint64 limitMs) override;
+    // The lock follows the bus's signals; there is no screen saver to watch.
+    bool SignalsLockChanges() const override { return true; }
 
     bool HasIdleTime() const;
     bool HasWindowTitles() const;
