@@ -51,12 +51,6 @@ RestAPI::OnlineTest &OnlineTestOverride()
     return test;
 }
 
-const QList<QSslCertificate> &SystemCaCertificates()
-{
-    static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
-    return certificates;
-}
-
 // How often the authorities file is looked at for changes, at most.
 constexpr int TrustCheckMs = 1000;
 
@@ -78,25 +72,26 @@ Trust &TrustCache()
     return trust;
 }
 
-// The system's authorities plus those of the "/service/CaCertificates" file, made once. It is
-// made again when the setting names another file or that file changed; the file is looked at no
-// more than once every TrustCheckMs.
+// The authorities of the "/service/CaCertificates" file only, or the system's when no file is
+// set (looked up by OpenSSL as a chain needs them, never all read in). Made once, and made again
+// when the setting names another file or that file changed; the file is looked at no more than
+// once every TrustCheckMs.
 QSslConfiguration TlsConfiguration(int *generation)
 {
     Trust &cache = TrustCache();
     QMutexLocker lock(&cache.mutex);
-    const QString extra = SettingsProvider::Instance()
-                              ->Value(QStringLiteral("/service/CaCertificates"), QString())
-                              .toString();
-    const bool samePath = cache.valid && cache.path == extra;
-    if (samePath && (extra.isEmpty() || !cache.checked.hasExpired(TrustCheckMs))) {
+    const QString caFile = SettingsProvider::Instance()
+                               ->Value(QStringLiteral("/service/CaCertificates"), QString())
+                               .toString();
+    const bool samePath = cache.valid && cache.path == caFile;
+    if (samePath && (caFile.isEmpty() || !cache.checked.hasExpired(TrustCheckMs))) {
         *generation = cache.generation;
         return cache.config;
     }
     QDateTime modified;
     qint64 size = -1;
-    if (!extra.isEmpty()) {
-        const QFileInfo file(extra);
+    if (!caFile.isEmpty()) {
+        const QFileInfo file(caFile);
         modified = file.lastModified().toUTC();
         size = file.exists() ? file.size() : -1;
         cache.checked.start();
@@ -107,16 +102,15 @@ QSslConfiguration TlsConfiguration(int *generation)
     }
 
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> trusted = SystemCaCertificates();
-    if (!extra.isEmpty()) {
-        const QList<QSslCertificate> added = QSslCertificate::fromPath(extra, QSsl::Pem);
-        if (added.isEmpty())
-            qCWarning(lcApi) << "no certificate could be read from" << extra;
-        trusted += added;
+    if (!caFile.isEmpty()) {
+        // also when it holds none: a file that cannot be read trusts nobody
+        const QList<QSslCertificate> trusted = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        if (trusted.isEmpty())
+            qCWarning(lcApi) << "no certificate could be read from" << caFile;
+        config.setCaCertificates(trusted);
     }
-    config.setCaCertificates(trusted);
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    cache.path = extra;
+    cache.path = caFile;
     cache.modified = modified;
     cache.size = size;
     cache.config = config;
@@ -176,6 +170,12 @@ void RegisterMetaTypes()
 }
 
 } // namespace
+
+QList<QSslCertificate> RestAPI::TrustedAuthorities()
+{
+    int generation = 0;
+    return TlsConfiguration(&generation).caCertificates();
+}
 
 RestAPI::RestAPI(QString login, QString password, QObject *parent)
     : QObject(parent)

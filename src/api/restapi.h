@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QSslError>
 #include <QString>
 #include <QTime>
@@ -184,6 +185,10 @@ public:
     static QString CertificateProblem(QSslError::SslError error, const QString &host);
     // The certificate problem of the last request refused for one; empty when there was none.
     QString LastCertificateProblem() const { return m_certificateProblem; }
+    // The authorities the requests' configuration holds: those of the "/service/CaCertificates"
+    // file only when it is set, else Qt's default (none where OpenSSL can look the system's up
+    // as a chain needs them).
+    static QList<QSslCertificate> TrustedAuthorities();
 
     static void SetOnlineTest(OnlineTest test);
     // How long a transfer may make no progress before it fails, for every instance (tests).

@@ -38,6 +38,14 @@ private:
     int m_depth = 0;
 };
 
+// A copy of its own: QStringRef::toString() of a reference that covers a whole string shares
+// that string, which for the stream reader is a buffer that grew with the text read so far, and
+// the values live on in the roster long after the reader.
+QString OwnCopy(const QStringRef &text)
+{
+    return QString(text.unicode(), text.size());
+}
+
 } // namespace
 
 XmlAnswerReader::XmlAnswerReader(const QString &text)
@@ -91,7 +99,7 @@ QVariant XmlAnswerReader::value(const QString &name) const
             continue;
         while (!xml.atEnd()) {
             if (xml.next() == QXmlStreamReader::Characters)
-                return xml.text().toString();
+                return OwnCopy(xml.text());
         }
         return missing;
     }
@@ -133,7 +141,7 @@ const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &it
         const int depth = xml.depth();
         if (!waiting.isEmpty()) {
             const QString text
-                = token == QXmlStreamReader::Characters ? xml.text().toString() : QString();
+                = token == QXmlStreamReader::Characters ? OwnCopy(xml.text()) : QString();
             for (int i : qAsConst(waiting))
                 items[i].insert(pendingKey, text);
             waiting.clear();

@@ -58,8 +58,8 @@ CommandLine::Outcome CommandLine::Parse(const QStringList &arguments)
     const QCommandLineOption chatPort(
         QStringLiteral("chat-port"), tr("Port of the chat server (1 to 65535)."), tr("port"));
     const QCommandLineOption caCertificates(QStringLiteral("ca-certificates"),
-        tr("PEM file of extra certificate authorities to trust; an empty value trusts the "
-           "system's authorities only."),
+        tr("PEM file of the certificate authorities to trust, then the only ones trusted; an "
+           "empty value trusts the system's authorities."),
         tr("file"));
     const QCommandLineOption memo(
         QStringLiteral("memo"), tr("Open the memo of the running client (to bind to a key)."));

@@ -70,11 +70,12 @@ static int HandleCommandLine(int argc, char *argv[], const QString &id)
 
 int main(int argc, char *argv[])
 {
-    // Two malloc arenas, not eight per core: freed memory of the worker threads stays with
-    // their arena. Blocks from 256 KiB up (capture bands, the PNG being written, large
+    // One malloc arena for all threads, not eight per core: the few worker threads allocate
+    // little, and a second arena kept its own freed memory resident (about 1 MB with a large
+    // roster). Blocks from 256 KiB up (capture bands, the PNG being written, large
     // answers) are mapped on their own and go back when freed, instead of the threshold
     // climbing after the first capture and later ones staying in the heap.
-    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     // The client draws nothing with OpenGL; without this the X11 back end loads the GL driver

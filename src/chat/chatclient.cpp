@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QXmppConfiguration.h>
 #include <QXmppPresence.h>
 #include <QXmppUtils.h>
@@ -43,12 +42,13 @@ void ChatClient::ConnectToChat(const QString &userName, const QString &password)
 {
     const SettingsProvider::SERVICE_SETTINGS service
         = SettingsProvider::Instance()->GetServiceSettings();
-    QList<QSslCertificate> trusted = QSslConfiguration::systemCaCertificates();
+    // Only the file's authorities when one is set; none given means the socket's default, the
+    // system's, which OpenSSL looks up as a chain needs them instead of all being read in.
+    QList<QSslCertificate> trusted;
     if (!service.caCertificates.isEmpty()) {
-        const QList<QSslCertificate> added = QSslCertificate::fromPath(service.caCertificates);
-        if (added.isEmpty())
+        trusted = QSslCertificate::fromPath(service.caCertificates);
+        if (trusted.isEmpty())
             qCWarning(lcChat) << "no certificate could be read from" << service.caCertificates;
-        trusted += added;
     }
 
     QXmppConfiguration config;

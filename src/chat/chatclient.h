@@ -4,9 +4,9 @@
 #include <QXmppClient.h>
 #include <QXmppMessage.h>
 
-// The program's XMPP connection. TLS is required and verified against the system's authorities
-// plus the "/service/CaCertificates" file; while signed in, a dropped connection is made again
-// with a growing delay.
+// The program's XMPP connection. TLS is required and verified against the authorities of the
+// "/service/CaCertificates" file, or the system's when none is set; while signed in, a dropped
+// connection is made again with a growing delay.
 class ChatClient : public QXmppClient
 {
     Q_OBJECT

@@ -185,7 +185,7 @@ Please check your network</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>PEM file of extra certificate authorities to trust; an empty value trusts the system&apos;s authorities only.</source>
+        <source>PEM file of the certificate authorities to trust, then the only ones trusted; an empty value trusts the system&apos;s authorities.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -186,8 +186,8 @@ Bitte prüfen Sie Ihre Netzwerkverbindung</translation>
         <translation>Port</translation>
     </message>
     <message>
-        <source>PEM file of extra certificate authorities to trust; an empty value trusts the system&apos;s authorities only.</source>
-        <translation>PEM-Datei mit zusätzlichen vertrauenswürdigen Zertifizierungsstellen; ein leerer Wert vertraut nur den Stellen des Systems.</translation>
+        <source>PEM file of the certificate authorities to trust, then the only ones trusted; an empty value trusts the system&apos;s authorities.</source>
+        <translation>PEM-Datei der vertrauenswürdigen Zertifizierungsstellen, denen dann allein vertraut wird; ein leerer Wert vertraut den Stellen des Systems.</translation>
     </message>
     <message>
         <source>file</source>

@@ -9,8 +9,11 @@
 #include "testmain.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 namespace {
@@ -357,6 +360,56 @@ private slots:
         // Trusted once its authority is configured.
         m_service.configureClient();
         QVERIFY(signIn());
+    }
+
+    // With an authorities file set, its authorities are the only ones trusted.
+    void trustComesFromTheFileOnly_data()
+    {
+        QTest::addColumn<QStringList>("authorities"); // "own", "other"
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("the service's") << QStringList { "own" } << true;
+        QTest::newRow("another service's") << QStringList { "other" } << false;
+        QTest::newRow("both") << QStringList { "other", "own" } << true;
+        QTest::newRow("none in the file") << QStringList() << false;
+    }
+
+    void trustComesFromTheFileOnly()
+    {
+        QFETCH(QStringList, authorities);
+        QFETCH(bool, trusted);
+        static ReferenceService other; // its own authority, made when it starts
+        if (!other.isRunning())
+            QVERIFY2(other.start(), other.output().constData());
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ca.pem");
+        QByteArray pem;
+        QList<QSslCertificate> expected;
+        for (const QString &which : authorities) {
+            QFile file(which == "own" ? m_service.caFile() : other.caFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            pem += file.readAll();
+            expected += QSslCertificate::fromPath(file.fileName());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pem) == pem.size());
+        file.close();
+        SettingsProvider::Instance()->SetValue("/service/CaCertificates", path);
+
+        QCOMPARE(RestAPI::TrustedAuthorities(), expected);
+        m_log.clear();
+        newClient();
+        m_api->Login();
+        QVERIFY(waitFor(trusted ? "ok 21" : "error 21"));
+        QCOMPARE(m_log.filter("SSL error").isEmpty(), trusted);
+    }
+
+    // Without a file the system's authorities are left to OpenSSL: none are read in here.
+    void noFileTrustsTheSystemDefault()
+    {
+        SettingsProvider::Instance()->SetValue("/service/CaCertificates", QString());
+        QCOMPARE(RestAPI::TrustedAuthorities(),
+            QSslConfiguration::defaultConfiguration().caCertificates());
     }
 
     // The trusted authorities are read once and again only when their file changes.

@@ -172,6 +172,25 @@ private slots:
         QCOMPARE(reader.item("numeric-key", "Member_ID", 0).toString(), QString("9"));
         QCOMPARE(reader.value("Member_ID").toInt(), 9);
     }
+
+    // Values outlive the reader (the roster keeps them): each must hold only its own text, not
+    // the reader's buffer, which grows with everything read before it.
+    void valuesHoldOnlyTheirText()
+    {
+        QString text = "<response>";
+        for (int i = 0; i < 50; ++i)
+            text += QString("<numeric-key><Member_NameF>%1</Member_NameF><Contractor_Memo>m"
+                            "</Contractor_Memo></numeric-key>")
+                        .arg(QString(2000, QChar('a' + i % 26)));
+        text += "</response>";
+        const XmlAnswerReader reader(text);
+        QString memo = reader.item("numeric-key", "Contractor_Memo", 49).toString();
+        QCOMPARE(memo, QString("m"));
+        QVERIFY2(memo.capacity() < 64, qPrintable(QString::number(memo.capacity())));
+        QString name = reader.value("Member_NameF").toString();
+        QCOMPARE(name.size(), 2000);
+        QVERIFY2(name.capacity() < 2064, qPrintable(QString::number(name.capacity())));
+    }
 };
 
 KW_TEST_MAIN(TestXmlAnswerReader)

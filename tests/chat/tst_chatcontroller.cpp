@@ -9,6 +9,7 @@
 #include "settingsprovider.h"
 #include "tcpproxy.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QSslCertificate>
 #include <QTextEdit>
@@ -36,6 +37,7 @@ private slots:
     void broadcastFromTheServer();
     void messageKeptWhileSignedOut();
     void droppedConnectionComesBack();
+    void untrustedServerRefused_data();
     void untrustedServerRefused();
     void conversationsAndUnknownSenders();
 
@@ -269,9 +271,30 @@ void TestChatController::droppedConnectionComesBack()
     omar->disconnectFromServer();
 }
 
+void TestChatController::untrustedServerRefused_data()
+{
+    QTest::addColumn<bool>("otherAuthority"); // else no authorities file at all
+    QTest::newRow("no authorities file") << false;
+    QTest::newRow("another authority's file") << true;
+}
+
 void TestChatController::untrustedServerRefused()
 {
-    SettingsProvider::Instance()->SetValue("/service/CaCertificates", QString());
+    QFETCH(bool, otherAuthority);
+    QTemporaryDir dir;
+    QString caFile;
+    if (otherAuthority) {
+        // a real authority, but not the one that signed the service
+        const QList<QSslCertificate> system
+            = QSslCertificate::fromPath("/etc/ssl/certs/ca-certificates.crt");
+        if (system.isEmpty())
+            QSKIP("no system authorities to take one from");
+        caFile = dir.filePath("other.pem");
+        QFile file(caFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(system.first().toPem());
+    }
+    SettingsProvider::Instance()->SetValue("/service/CaCertificates", caFile);
     QSignalSpy errors(&m_chat->Client(), &ChatClient::CatchXmppError);
     RestAPI::SecurityUserInfo dana;
     dana.userName = "dana";
