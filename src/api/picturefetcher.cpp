@@ -209,7 +209,6 @@ PictureFetcher::Connection *PictureFetcher::ConnectionFor(const QUrl &url)
 
 void PictureFetcher::Connect(Connection *connection)
 {
-    ++m_connectionsMade;
     const bool tls = connection->scheme == QLatin1String("https");
     QTcpSocket *socket = tls ? new QSslSocket : new QTcpSocket;
     connection->socket = socket;

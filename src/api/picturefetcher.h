@@ -68,8 +68,6 @@ public:
     void Cancel(int id);
 
     int OpenConnections() const { return int(m_connections.size()); }
-    // Connections made since the fetcher was made.
-    int ConnectionsMade() const { return m_connectionsMade; }
 
 signals:
     void Answered(int id, const PictureFetcher::Answer &answer);
@@ -110,7 +108,6 @@ private:
     int m_stallMs = 30000;
     qint64 m_maxAnswer = 8 * 1024 * 1024;
     QSet<int> m_cancelled;
-    int m_connectionsMade = 0;
 };
 
 Q_DECLARE_METATYPE(PictureFetcher::Answer)
