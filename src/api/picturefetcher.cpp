@@ -522,19 +522,30 @@ void PictureFetcher::Retire(Connection *connection, QList<Event> &events)
 
 void PictureFetcher::Decline(Connection *connection, QList<Event> &events, const QString &problem)
 {
-    const QList<Exchange> owed = connection->sent + connection->unsent;
-    if (!owed.isEmpty())
+    const QList<Exchange> &waiting
+        = connection->sent.isEmpty() ? connection->unsent : connection->sent;
+    if (!waiting.isEmpty())
         qCWarning(lcApi).noquote()
-            << "picture answer from" << owed.first().url.toString(QUrl::RemoveQuery)
-            << "not handled here (" + problem + "); " << owed.size()
-            << "request(s) sent another way";
+            << QString(
+                   "picture answer from %1 not handled here (%2); %3 request(s) sent another way")
+                   .arg(waiting.first().url.toString(QUrl::RemoveQuery), problem)
+                   .arg(connection->sent.size() + connection->unsent.size());
+    GiveUp(connection, events, Event::DeclinedEvent);
+}
+
+void PictureFetcher::GiveUp(
+    Connection *connection, QList<Event> &events, int kind, int error, const QString &text)
+{
+    const QList<Exchange> owed = connection->sent + connection->unsent;
     connection->sent.clear();
     connection->unsent.clear();
     Remove(connection);
     for (const Exchange &exchange : owed) {
         Event event;
-        event.kind = Event::DeclinedEvent;
+        event.kind = Event::Kind(kind);
         event.id = exchange.id;
+        event.error = error;
+        event.text = text;
         events.append(event);
     }
 }
@@ -545,24 +556,10 @@ void PictureFetcher::OnBroken(Connection *connection)
     QTcpSocket *socket = connection->socket;
     if (socket && socket->error() == QAbstractSocket::SslHandshakeFailedError) {
         // As a failed handshake of any other request: the requests fail, nothing is retried.
-        const QString text = socket->errorString();
-        const QList<Exchange> owed = connection->sent + connection->unsent;
-        connection->sent.clear();
-        connection->unsent.clear();
-        Remove(connection);
-        for (const Exchange &exchange : owed) {
-            Event event;
-            event.kind = Event::FailedEvent;
-            event.id = exchange.id;
-            event.error = QNetworkReply::SslHandshakeFailedError;
-            event.text = text;
-            events.append(event);
-        }
-    } else if (connection->stage != Connection::StatusLine && !connection->sent.isEmpty()) {
-        // Broken in the middle of an answer: that one is not taken.
-        connection->stage = Connection::StatusLine;
-        Retire(connection, events);
+        GiveUp(connection, events, Event::FailedEvent, QNetworkReply::SslHandshakeFailedError,
+            socket->errorString());
     } else {
+        // An answer cut short is sent for again with the others.
         Retire(connection, events);
     }
     Emit(events);

@@ -99,6 +99,9 @@ private:
     // Closes the connection and sends what it still owed again, once.
     void Retire(Connection *connection, QList<Event> &events);
     void Decline(Connection *connection, QList<Event> &events, const QString &problem);
+    // Closes the connection and reports each request it owed as an event of that kind.
+    void GiveUp(Connection *connection, QList<Event> &events, int kind, int error = 0,
+        const QString &text = QString());
     void Remove(Connection *connection);
     void Emit(const QList<Event> &events);
 

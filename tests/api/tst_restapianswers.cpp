@@ -746,6 +746,19 @@ private slots:
         m_api->SetNeedAvatars(false);
     }
 
+    // Lists as m_answers has them; each picture as `picture` makes it.
+    void answerPictures(const std::function<void(Response &)> &picture)
+    {
+        m_server.setHandler([this, picture](const CannedHttpServer::Request &r) {
+            if (!r.path.endsWith(".png"))
+                return m_answers.value(r.path);
+            Response png;
+            png.contentType = "image/png";
+            picture(png);
+            return png;
+        });
+    }
+
     QPixmap activityPicture(int memberId)
     {
         return m_api->Roster().GetMember(1, memberId).activityPicture;
@@ -773,17 +786,12 @@ private slots:
         const QByteArray etag = "\"v1\"";
         const QByteArray modified = "Sun, 13 Dec 2026 10:00:00 GMT";
         int answers = 0;
-        m_server.setHandler([&](const CannedHttpServer::Request &r) {
-            if (!r.path.endsWith(".png"))
-                return m_answers.value(r.path);
-            Response png;
-            png.contentType = "image/png";
+        answerPictures([&](Response &png) {
             png.status = ++answers == 1 ? 200 : status;
             if (png.status == 200)
                 png.body = Png(answers == 1 ? 300 : width);
             if (validators)
                 png.headers = { { "ETag", etag }, { "Last-Modified", modified } };
-            return png;
         });
         signIn();
         m_api->GetTeams();
@@ -815,18 +823,13 @@ private slots:
     {
         oneWorkingMember();
         int answers = 0;
-        m_server.setHandler([&](const CannedHttpServer::Request &r) {
-            if (!r.path.endsWith(".png"))
-                return m_answers.value(r.path);
-            Response png;
-            png.contentType = "image/png";
+        answerPictures([&](Response &png) {
             png.headers = { { "ETag", "\"v1\"" } };
             png.status = QList<int> { 200, 302, 304 }.value(answers++, 304);
             if (png.status == 200)
                 png.body = Png(5);
             if (png.status == 302)
                 png.headers.append(qMakePair(QByteArray("Location"), QByteArray("/x.png")));
-            return png;
         });
         signIn();
         m_api->GetTeams();
