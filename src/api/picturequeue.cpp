@@ -68,6 +68,26 @@ bool PictureQueue::SendNext()
     return false;
 }
 
+QList<QUrl> PictureQueue::Upcoming(int max) const
+{
+    QList<QUrl> urls;
+    const int current = CurrentIndex();
+    if (current < 0)
+        return urls;
+    for (int i = current + 1; i < m_entries.size() && urls.size() < max; ++i) {
+        const Entry &entry = m_entries.at(i);
+        const QString host = entry.url.isValid() ? entry.url.host() : QString();
+        if (entry.done || host.isEmpty())
+            continue;
+        const auto known = m_hosts.constFind(host);
+        if (known == m_hosts.constEnd())
+            break;
+        if (known.value())
+            urls.append(entry.url);
+    }
+    return urls;
+}
+
 PictureQueue::Entry PictureQueue::Serve(const QPixmap &picture)
 {
     const int index = CurrentIndex();

@@ -70,6 +70,9 @@ public:
     // its host is known, else after its look-up. True when a look-up or request is on its way
     // (also a look-up started before), false when no entry is left.
     bool SendNext();
+    // The addresses SendNext would ask for next, after the current entry's, without a look-up:
+    // in order, at most max, up to the first entry whose host is not looked up yet.
+    QList<QUrl> Upcoming(int max) const;
     // Stores the picture in the current entry and removes or marks it; returns that entry.
     Entry Serve(const QPixmap &picture);
 

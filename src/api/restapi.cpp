@@ -153,6 +153,42 @@ std::shared_ptr<QNetworkAccessManager> SharedManager()
     return manager;
 }
 
+// The error a reply of the network manager reports for an HTTP status.
+int ErrorOfStatus(int status)
+{
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        if (status > 500)
+            return QNetworkReply::UnknownServerError;
+        if (status >= 400)
+            return QNetworkReply::UnknownContentError;
+        return QNetworkReply::NoError;
+    }
+}
+
 QByteArray Digest(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
@@ -199,6 +235,10 @@ RestAPI::RestAPI(QString login, QString password, QObject *parent)
     });
     connect(&m_tools, &PictureQueue::NextWanted, this, &RestAPI::SendQueryForNextTool);
     connect(&m_decoder, &PictureDecoder::Decoded, this, &RestAPI::OnPictureDecoded);
+    connect(&m_fetcher, &PictureFetcher::Answered, this, &RestAPI::OnFetched);
+    connect(&m_fetcher, &PictureFetcher::Failed, this, &RestAPI::OnFetchFailed);
+    connect(&m_fetcher, &PictureFetcher::Declined, this, &RestAPI::OnFetchDeclined);
+    connect(&m_fetcher, &PictureFetcher::SslErrors, this, &RestAPI::LogSslErrors);
 }
 
 RestAPI::~RestAPI()
@@ -560,6 +600,7 @@ void RestAPI::GetTeams()
     m_roster.Clear();
     m_avatars.Clear();
     m_snapshots.Clear();
+    DropPrefetches(m_awaited);
     const Endpoint &e = m_endpoints[RowTeams];
     Get(GetTeamsState, e.url.toString(), FillTemplate(e.params, { m_hashKey }));
 }
@@ -765,16 +806,20 @@ RestAPI::SecurityUserInfo RestAPI::GetSecurityUserInfo() const
 
 void RestAPI::OnSslErrors(QNetworkReply *reply, QList<QSslError> errorList)
 {
-    // Never ignored: the reply fails and is reported with its own state.
-    for (const QSslError &error : errorList) {
-        const QString line
-            = QString("SSL error on %1: %2")
-                  .arg(reply->url().toString(QUrl::RemoveQuery), error.errorString());
+    LogSslErrors(reply->url(), errorList);
+}
+
+void RestAPI::LogSslErrors(const QUrl &url, const QList<QSslError> &errors)
+{
+    // Never ignored: the request fails and is reported with its own state.
+    for (const QSslError &error : errors) {
+        const QString line = QString("SSL error on %1: %2")
+                                 .arg(url.toString(QUrl::RemoveQuery), error.errorString());
         qCWarning(lcApi).noquote() << line;
         Log(line);
     }
-    if (!errorList.isEmpty())
-        m_certificateProblem = CertificateProblem(errorList.first().error(), reply->url().host());
+    if (!errors.isEmpty())
+        m_certificateProblem = CertificateProblem(errors.first().error(), url.host());
 }
 
 QString RestAPI::CertificateProblem(QSslError::SslError error, const QString &host)
@@ -805,26 +850,45 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
     const QVariant setCookies = reply->header(QNetworkRequest::SetCookieHeader);
     if (setCookies.isValid())
         m_cookies->setCookiesFromUrl(setCookies.value<QList<QNetworkCookie>>(), reply->url());
-    int state = reply->request().attribute(StateAttribute).toInt();
+    Answer answer;
+    answer.url = reply->url();
+    answer.state = reply->request().attribute(StateAttribute).toInt();
+    answer.ticket = reply->request().attribute(TicketAttribute).toInt();
+    answer.error = reply->error();
+    answer.errorString = reply->errorString();
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.etag = reply->rawHeader("ETag");
+    answer.lastModified = reply->rawHeader("Last-Modified");
+    answer.tooLarge = reply->property(TooLargeProperty).toBool();
+    answer.update = reply == m_updateReply;
+    // A refused answer is not read at all.
+    if (!answer.tooLarge)
+        answer.body = reply->readAll();
+    if (HandleAnswer(answer))
+        reply->abort();
+    reply->deleteLater();
+}
+
+bool RestAPI::HandleAnswer(const Answer &answer)
+{
+    int state = answer.state;
     const bool logging = Logging();
-    const QString url = logging ? reply->url().toString() : QString();
+    const QString url = logging ? answer.url.toString() : QString();
     if (state == NoState) {
         if (logging)
             Log("State: NoState, Url:" + url + " try to get state avatars");
-        if (PathSuffix(reply->url()) == QLatin1String("png")) {
+        if (PathSuffix(answer.url) == QLatin1String("png")) {
             Log("This is avatar, try to download");
             state = UsersAvatarsState;
         }
     }
     if (logging) {
-        Log(QString("Current API state: %1Error code: %2").arg(state).arg(int(reply->error())));
+        Log(QString("Current API state: %1Error code: %2").arg(state).arg(answer.error));
         Log(QString("API url: %1").arg(url));
     }
 
     Log("Data recieved try to read to byte array");
-    // A refused answer is not read at all.
-    const QByteArray body
-        = reply->property(TooLargeProperty).toBool() ? QByteArray() : reply->readAll();
+    const QByteArray &body = answer.body;
     Log("Readed to byte array");
     Log("Try to read to string");
     const QString text = BodyText(body);
@@ -833,12 +897,12 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
         Log("API answer dump:\n" + ApiLogWriter::Excerpt(text));
 
     // A refused answer that had already arrived whole is still a failure.
-    if (reply->error() != QNetworkReply::NoError || reply->property(TooLargeProperty).toBool()) {
-        HandleErrorReply(ApiState(state), reply, text);
-        return;
+    if (answer.error != QNetworkReply::NoError || answer.tooLarge) {
+        HandleErrorReply(ApiState(state), answer, text);
+        return true;
     }
 
-    const QString suffix = PathSuffix(reply->url());
+    const QString suffix = PathSuffix(answer.url);
     if (suffix.contains(QLatin1String("msi")) || suffix.contains(QLatin1String("deb"))
         || suffix.contains(QLatin1String("dmg"))) {
         Log("Update file is recieved.Set it is current reply state");
@@ -853,7 +917,7 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
     switch (state) {
     case NoState:
         qCDebug(lcApi, "Warning: unknown data was recieved: Rest url: %s",
-            qPrintable(reply->url().toString()));
+            qPrintable(answer.url.toString()));
         break;
     case LoginState:
         HandleLogin(reader);
@@ -868,12 +932,11 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
         Log("CurrentState: ScreenshotUpload");
         if (reader.value("Success").toInt() >= 1) {
             Log("Screenshot upload is ok");
-            emit ApiDataOk(ScreenshotUpload, reply->request().attribute(TicketAttribute).toInt());
+            emit ApiDataOk(ScreenshotUpload, answer.ticket);
             Log("ApiDataOk signal was emitted");
         } else {
             Log("Screenshot upload is failed");
-            emit ApiDataError(
-                ScreenshotUpload, reply->request().attribute(TicketAttribute).toInt());
+            emit ApiDataError(ScreenshotUpload, answer.ticket);
             Log("ApiDataerror signal was emitted");
         }
         break;
@@ -934,10 +997,10 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
         }
         break;
     case UsersAvatarsState:
-        HandleAvatar(reply, body);
+        HandleAvatar(answer);
         break;
     case GetUserSnapshotState:
-        HandleSnapshot(reply, body);
+        HandleSnapshot(answer);
         break;
     case TeamWorkToolsState:
         HandleToolsList(reader);
@@ -950,14 +1013,14 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
     }
 
     Log("Try to delete reply");
-    reply->deleteLater();
     Log("Reply deleted");
+    return false;
 }
 
-void RestAPI::HandleErrorReply(ApiState state, QNetworkReply *reply, const QString &text)
+void RestAPI::HandleErrorReply(ApiState state, const Answer &answer, const QString &text)
 {
     // HTTP 403 and 405 are the service's refusals, whatever error number the HTTP layer uses.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = answer.status;
     if (status == 403 || status == 405) {
         Log("Some errors in API. try to parse");
         if (state == LoginState || state == GetTeamsState) {
@@ -972,20 +1035,18 @@ void RestAPI::HandleErrorReply(ApiState state, QNetworkReply *reply, const QStri
             Log("Send query for next item - ok");
         } else if (state == ScreenshotUpload || state == ScreensnapUpload) {
             // A refused upload is a failed one: its owner keeps the capture or reports it.
-            emit ApiDataError(state, reply->request().attribute(TicketAttribute).toInt());
-        } else if (reply == m_updateReply) {
+            emit ApiDataError(state, answer.ticket);
+        } else if (answer.update) {
             // A refused update download fails too, instead of leaving its dialog waiting.
             emit ApiDataError(state, 0);
         }
     } else {
-        if (reply->error() == QNetworkReply::SslHandshakeFailedError)
-            qCWarning(lcApi).noquote() << "TLS handshake failed:" << reply->errorString();
-        emit ApiDataError(state, reply->request().attribute(TicketAttribute).toInt());
+        if (answer.error == QNetworkReply::SslHandshakeFailedError)
+            qCWarning(lcApi).noquote() << "TLS handshake failed:" << answer.errorString;
+        emit ApiDataError(state, answer.ticket);
     }
     Log("Try to abort reply");
-    reply->abort();
     Log("abort reply - ok. Try to delete reply");
-    reply->deleteLater();
     Log("Reply delete  - ok.Exit");
 }
 
@@ -1157,7 +1218,8 @@ void RestAPI::SendQueryForNextSnapshot()
     emit ApiDataOk(SnapshotsLoadedState, 0);
 }
 
-void RestAPI::StoreMemberPicture(int teamId, int memberId, const QPixmap &picture, bool activity)
+void RestAPI::StoreMemberPicture(
+    int teamId, int memberId, const RosterPicture &picture, bool activity)
 {
     RosterManager::ROSTER_ITEM member = m_roster.GetMember(teamId, memberId);
     if (member.memberId == -1)
@@ -1191,27 +1253,218 @@ void RestAPI::StopPictures()
     m_snapshots.Forget();
     m_pendingAvatar = PendingPicture();
     m_pendingSnapshot = PendingPicture();
+    DropPrefetches();
 }
 
-void RestAPI::GetPicture(ApiState state, const PictureQueue &queue, const QUrl &url)
+RestAPI::Headers RestAPI::Conditions(const PictureQueue::Known &known)
 {
-    const PictureQueue::Known known = queue.KnownFor(url);
     Headers headers;
     if (!known.etag.isEmpty())
         headers.append({ "If-None-Match", known.etag });
     if (!known.lastModified.isEmpty())
         headers.append({ "If-Modified-Since", known.lastModified });
-    Get(state, url.toString(), QString(), headers);
+    return headers;
 }
 
-bool RestAPI::TakePicture(PictureQueue &queue, PendingPicture &pending, QNetworkReply *reply,
-    const QByteArray &body, const QSize &drawn, QPixmap &picture)
+void RestAPI::GetPicture(ApiState state, const PictureQueue &queue, const QUrl &url)
+{
+    if (!PictureFetcher::Handles(url)) {
+        Get(state, url.toString(), QString(), Conditions(queue.KnownFor(url)));
+        return;
+    }
+    if (!CheckOnline())
+        return;
+    FetchPicture(state, queue, url);
+    Log(QString("Get query url: %1").arg(url.toString()));
+    Log(QString("Param:%1").arg(QString()));
+    TakePrefetched();
+}
+
+void RestAPI::FetchPicture(ApiState state, const PictureQueue &queue, const QUrl &url)
+{
+    const int generation = queue.Generation();
+    const Headers conditions = Conditions(queue.KnownFor(url));
+    // This queue's earlier requests are for entries served or dropped since, or for another
+    // load. One sent with validators that are no longer those known is sent again: its 304
+    // would speak of another picture.
+    int index = -1;
+    for (int i = 0; i < m_prefetches.size(); ++i) {
+        const Prefetch &p = m_prefetches.at(i);
+        if (p.state != state)
+            continue;
+        if (p.generation == generation && p.url == url
+            && (p.conditions.isEmpty() || p.conditions == conditions)) {
+            index = i;
+            break;
+        }
+        m_fetcher.Cancel(p.id);
+        m_prefetches.removeAt(i--);
+    }
+    // The ones after it must be the next entries', in order.
+    const QList<QUrl> upcoming = queue.Upcoming(PrefetchBatch);
+    int ahead = 0;
+    if (index >= 0) {
+        for (int i = index + 1; i < m_prefetches.size(); ++i) {
+            const Prefetch &p = m_prefetches.at(i);
+            if (p.state != state)
+                continue;
+            if (p.generation == generation && ahead < upcoming.size()
+                && upcoming.at(ahead) == p.url) {
+                ++ahead;
+                continue;
+            }
+            m_fetcher.Cancel(p.id);
+            m_prefetches.removeAt(i--);
+        }
+    }
+    QList<QUrl> wanted;
+    if (index < 0)
+        wanted.append(url);
+    if (index < 0 || ahead < PrefetchBatch / 2) {
+        for (int i = ahead; i < upcoming.size() && PictureFetcher::Handles(upcoming.at(i)); ++i)
+            wanted.append(upcoming.at(i));
+    }
+    if (!wanted.isEmpty()) {
+        int tlsGeneration = 0;
+        const QSslConfiguration tls = TlsConfiguration(&tlsGeneration);
+        m_fetcher.SetTls(tls, tlsGeneration);
+        m_fetcher.SetStall(RequestStallMs());
+        m_fetcher.SetMaxAnswer(MaxAnswerBytes);
+        QList<PictureFetcher::Request> requests;
+        for (const QUrl &next : qAsConst(wanted)) {
+            Prefetch p;
+            p.id = ++m_lastPrefetch;
+            p.state = state;
+            p.generation = generation;
+            p.url = next;
+            p.conditions = Conditions(queue.KnownFor(next));
+            PictureFetcher::Request request;
+            request.id = p.id;
+            request.url = next;
+            request.headers = { { "User-Agent", "Mozilla/5.0" }, { "Connection", "keep-alive" } };
+            request.headers += p.conditions;
+            const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(next);
+            if (!cookies.isEmpty()) {
+                QByteArray value;
+                for (const QNetworkCookie &cookie : cookies) {
+                    if (!value.isEmpty())
+                        value += "; ";
+                    value += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+                }
+                request.headers.append({ "Cookie", value });
+            }
+            m_prefetches.append(p);
+            requests.append(request);
+        }
+        if (index < 0)
+            index = m_prefetches.size() - requests.size();
+        m_fetcher.Fetch(requests);
+    }
+    m_awaited = m_prefetches.at(index).id;
+}
+
+void RestAPI::TakePrefetched()
+{
+    if (m_taking)
+        return; // the loop below goes on with it
+    m_taking = true;
+    while (m_awaited != 0) {
+        int index = 0;
+        while (index < m_prefetches.size() && m_prefetches.at(index).id != m_awaited)
+            ++index;
+        if (index == m_prefetches.size()) {
+            m_awaited = 0;
+            break;
+        }
+        if (m_prefetches.at(index).stage == Prefetch::Waiting)
+            break;
+        const Prefetch p = m_prefetches.takeAt(index);
+        m_awaited = 0;
+        if (p.stage == Prefetch::Declined) {
+            // Sent the ordinary way; its request lines were written when it was asked for.
+            QNetworkRequest request = MakeRequest(p.state, p.url);
+            for (const auto &header : p.conditions)
+                request.setRawHeader(header.first, header.second);
+            LimitAnswer(Send(request));
+            continue;
+        }
+        if (!p.cookies.isEmpty())
+            m_cookies->setCookiesFromUrl(p.cookies, p.url);
+        HandleAnswer(p.answer);
+    }
+    m_taking = false;
+}
+
+void RestAPI::OnFetched(int id, const PictureFetcher::Answer &fetched)
+{
+    for (Prefetch &p : m_prefetches) {
+        if (p.id != id)
+            continue;
+        p.stage = Prefetch::Done;
+        Answer &answer = p.answer;
+        answer.url = p.url;
+        answer.state = p.state;
+        answer.status = fetched.status;
+        answer.error = ErrorOfStatus(fetched.status);
+        answer.etag = fetched.Header("ETag");
+        answer.lastModified = fetched.Header("Last-Modified");
+        answer.body = fetched.body;
+        for (const auto &header : fetched.headers) {
+            if (header.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+                p.cookies += QNetworkCookie::parseCookies(header.second);
+        }
+        break;
+    }
+    if (id == m_awaited)
+        TakePrefetched();
+}
+
+void RestAPI::OnFetchFailed(int id, int error, const QString &text)
+{
+    for (Prefetch &p : m_prefetches) {
+        if (p.id != id)
+            continue;
+        p.stage = Prefetch::Done;
+        p.answer.url = p.url;
+        p.answer.state = p.state;
+        p.answer.error = error;
+        p.answer.errorString = text;
+        break;
+    }
+    if (id == m_awaited)
+        TakePrefetched();
+}
+
+void RestAPI::OnFetchDeclined(int id)
+{
+    for (Prefetch &p : m_prefetches) {
+        if (p.id == id)
+            p.stage = Prefetch::Declined;
+    }
+    if (id == m_awaited)
+        TakePrefetched();
+}
+
+void RestAPI::DropPrefetches(int kept)
+{
+    for (int i = 0; i < m_prefetches.size(); ++i) {
+        if (m_prefetches.at(i).id == kept)
+            continue;
+        m_fetcher.Cancel(m_prefetches.at(i).id);
+        m_prefetches.removeAt(i--);
+    }
+    m_awaited = kept;
+}
+
+bool RestAPI::TakePicture(PictureQueue &queue, PendingPicture &pending, const Answer &answer,
+    const QSize &drawn, RosterPicture &picture)
 {
     const QUrl url = queue.Current().url;
     PictureQueue::Known known = queue.KnownFor(url);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray etag = reply->rawHeader("ETag");
-    const QByteArray lastModified = reply->rawHeader("Last-Modified");
+    const int status = answer.status;
+    const QByteArray &etag = answer.etag;
+    const QByteArray &lastModified = answer.lastModified;
+    const QByteArray &body = answer.body;
     if (status == 304) {
         // Unchanged: the picture shown stays. Validators sent again replace the old ones.
         if (!etag.isEmpty())
@@ -1231,7 +1484,7 @@ bool RestAPI::TakePicture(PictureQueue &queue, PendingPicture &pending, QNetwork
         return true;
     }
     known.digest = digest;
-    known.picture = QPixmap();
+    known.picture = RosterPicture();
     pending.ticket = ++m_lastTicket;
     pending.generation = queue.Generation();
     pending.url = url;
@@ -1265,12 +1518,12 @@ void RestAPI::OnPictureDecoded(int ticket, const QPixmap &picture)
     known.picture = picture;
     queue->Remember(done.url, known);
     if (queue == &m_avatars)
-        FinishAvatar(picture);
+        FinishAvatar(known.picture);
     else
-        FinishSnapshot(picture);
+        FinishSnapshot(known.picture);
 }
 
-void RestAPI::HandleAvatar(QNetworkReply *reply, const QByteArray &body)
+void RestAPI::HandleAvatar(const Answer &answer)
 {
     Log("CurrentState: UsersAvatarsState");
     if (m_avatars.CurrentIndex() < 0) {
@@ -1288,18 +1541,18 @@ void RestAPI::HandleAvatar(QNetworkReply *reply, const QByteArray &body)
     Log("Set contact id");
     Log("Set group id");
     Log("Try to create pictre");
-    QPixmap picture;
-    if (TakePicture(m_avatars, m_pendingAvatar, reply, body, PictureSizes::Avatar, picture))
+    RosterPicture picture;
+    if (TakePicture(m_avatars, m_pendingAvatar, answer, PictureSizes::Avatar, picture))
         FinishAvatar(picture);
 }
 
-void RestAPI::FinishAvatar(const QPixmap &picture)
+void RestAPI::FinishAvatar(const RosterPicture &picture)
 {
     const int memberId = m_avatars.Current().memberId;
     const int teamId = m_avatars.Current().teamId;
     Log(QString("Picture created.Delete first element. Total elements in avatar array: %1")
             .arg(m_avatars.Size()));
-    m_avatars.Serve(picture);
+    m_avatars.Serve(QPixmap()); // the roster keeps the picture
     Log("Avatar removed from array");
     Log("Add to avatars list");
     StoreMemberPicture(teamId, memberId, picture, false);
@@ -1310,7 +1563,7 @@ void RestAPI::FinishAvatar(const QPixmap &picture)
     SendQueryForNextAvatar();
 }
 
-void RestAPI::HandleSnapshot(QNetworkReply *reply, const QByteArray &body)
+void RestAPI::HandleSnapshot(const Answer &answer)
 {
     Log("CurrentState: GetUserSnapshotState");
     Log(QString("Snapshot array len: %1").arg(m_snapshots.Size()));
@@ -1324,18 +1577,18 @@ void RestAPI::HandleSnapshot(QNetworkReply *reply, const QByteArray &body)
     Log("Fill  contact ID");
     Log("Fill  group ID");
     Log("Fill  pixmap");
-    QPixmap picture;
-    if (TakePicture(m_snapshots, m_pendingSnapshot, reply, body, PictureSizes::Activity, picture))
+    RosterPicture picture;
+    if (TakePicture(m_snapshots, m_pendingSnapshot, answer, PictureSizes::Activity, picture))
         FinishSnapshot(picture);
 }
 
-void RestAPI::FinishSnapshot(const QPixmap &picture)
+void RestAPI::FinishSnapshot(const RosterPicture &picture)
 {
     const int memberId = m_snapshots.Current().memberId;
     const int teamId = m_snapshots.Current().teamId;
     Log(QString("Fill  pixmap - ok. Try to remove from array. Array len: %1")
             .arg(m_snapshots.Size()));
-    m_snapshots.Serve(picture);
+    m_snapshots.Serve(QPixmap()); // the roster keeps the picture
     Log("Snapshot removed.Add to list");
     StoreMemberPicture(teamId, memberId, picture, true);
     Log("Add to list - ok");

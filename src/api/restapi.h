@@ -1,12 +1,14 @@
 #pragma once
 
 #include "picturedecoder.h"
+#include "picturefetcher.h"
 #include "picturequeue.h"
 #include "rostermanager.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
+#include <QNetworkCookie>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -237,6 +239,36 @@ private:
         PictureQueue::Known known;
     };
     using Headers = QList<QPair<QByteArray, QByteArray>>;
+    // What the handling of an answer needs of it, however it was fetched.
+    struct Answer
+    {
+        QUrl url;
+        int state = NoState;
+        int ticket = 0;
+        int error = 0; // a QNetworkReply::NetworkError
+        QString errorString;
+        int status = 0;
+        QByteArray etag;
+        QByteArray lastModified;
+        QByteArray body;
+        bool tooLarge = false;
+        bool update = false; // the update download
+    };
+    // A member picture asked of the picture fetcher, ahead of its turn or at it.
+    struct Prefetch
+    {
+        int id = 0;
+        ApiState state = NoState;
+        int generation = -1;
+        QUrl url;
+        Headers conditions; // If-None-Match / If-Modified-Since as sent
+        enum Stage { Waiting, Done, Declined } stage = Waiting;
+        Answer answer;
+        QList<QNetworkCookie> cookies; // set by the answer
+    };
+    // Member pictures asked for ahead of their turn, at most; more are asked for when fewer than
+    // half of them are left.
+    static constexpr int PrefetchBatch = 64;
 
     static int &RequestStallMs();
     void FillEndpoints();
@@ -249,6 +281,16 @@ private:
     QNetworkReply *Send(QNetworkRequest request, const QByteArray *body = nullptr);
     // A picture request, conditional when an earlier answer for url is known.
     void GetPicture(ApiState state, const PictureQueue &queue, const QUrl &url);
+    static Headers Conditions(const PictureQueue::Known &known);
+    // Asks the fetcher for the queue's current picture (unless asked already) and the next ones.
+    void FetchPicture(ApiState state, const PictureQueue &queue, const QUrl &url);
+    // Handles the answer awaited by the picture chain once it is there.
+    void TakePrefetched();
+    void OnFetched(int id, const PictureFetcher::Answer &answer);
+    void OnFetchFailed(int id, int error, const QString &text);
+    void OnFetchDeclined(int id);
+    // Forgets the pictures asked for, but the one with id kept: their answers are not taken.
+    void DropPrefetches(int kept = 0);
     // `ticket` travels with the request and comes back with its answer.
     void PostMultipart(ApiState state, const QUrl &url, const QByteArray &boundary,
         const QByteArray &body, int ticket = 0);
@@ -264,22 +306,25 @@ private:
     void HandleLogin(const XmlAnswerReader &reader);
     void HandleTeams(const XmlAnswerReader &reader, const QString &text);
     void HandleMembers(const XmlAnswerReader &reader);
-    void HandleAvatar(QNetworkReply *reply, const QByteArray &body);
-    void HandleSnapshot(QNetworkReply *reply, const QByteArray &body);
+    // True when the answer failed (and was handled as such).
+    bool HandleAnswer(const Answer &answer);
+    void LogSslErrors(const QUrl &url, const QList<QSslError> &errors);
+    void HandleAvatar(const Answer &answer);
+    void HandleSnapshot(const Answer &answer);
     // The picture of the current entry of queue from its answer: the known picture when the
     // answer is 304 or brings the same bytes, else decoded off this thread. True when finished
     // at once (picture set), false when Decoded finishes it later.
-    bool TakePicture(PictureQueue &queue, PendingPicture &pending, QNetworkReply *reply,
-        const QByteArray &body, const QSize &drawn, QPixmap &picture);
+    bool TakePicture(PictureQueue &queue, PendingPicture &pending, const Answer &answer,
+        const QSize &drawn, RosterPicture &picture);
     void OnPictureDecoded(int ticket, const QPixmap &picture);
-    void FinishAvatar(const QPixmap &picture);
-    void FinishSnapshot(const QPixmap &picture);
+    void FinishAvatar(const RosterPicture &picture);
+    void FinishSnapshot(const RosterPicture &picture);
     void HandleToolsList(const XmlAnswerReader &reader);
     void HandleToolImage(const QByteArray &body);
-    void HandleErrorReply(ApiState state, QNetworkReply *reply, const QString &text);
+    void HandleErrorReply(ApiState state, const Answer &answer, const QString &text);
     static QString ErrorsMessage(const XmlAnswerReader &reader);
     void MarkTeamLoaded(int teamId);
-    void StoreMemberPicture(int teamId, int memberId, const QPixmap &picture, bool activity);
+    void StoreMemberPicture(int teamId, int memberId, const RosterPicture &picture, bool activity);
     void ResetUser();
 
     QString m_login;
@@ -316,6 +361,11 @@ private:
     PendingPicture m_pendingSnapshot;
     int m_lastTicket = 0;
     qreal m_pictureScale = 1.0;
+    PictureFetcher m_fetcher;
+    QList<Prefetch> m_prefetches; // in the order asked
+    int m_lastPrefetch = 0;
+    int m_awaited = 0; // the prefetch the picture chain waits for
+    bool m_taking = false;
 };
 
 Q_DECLARE_METATYPE(RestAPI::ApiState)

@@ -192,6 +192,35 @@ private slots:
         queue.Forget();
         QVERIFY(queue.KnownFor(kept).etag.isEmpty());
     }
+
+    // What may be asked for ahead of the current entry: entries of hosts that resolved, in
+    // order, up to the first entry whose host is not looked up yet.
+    void upcomingEntries()
+    {
+        PictureQueue queue { PictureQueue::RemoveEntries };
+        queue.Append(Entry(1, "http://127.0.0.1:9/1.png"));
+        queue.Append(Entry(2, "relative.png"));
+        queue.Append(Entry(3, "http://127.0.0.1:9/3.png"));
+        queue.Append(Entry(4, "http://nohost.invalid/4.png"));
+        queue.Append(Entry(5, "http://127.0.0.1:9/5.png"));
+        queue.Append(Entry(6, "http://localhost:9/6.png"));
+        queue.Append(Entry(7, "http://127.0.0.1:9/7.png"));
+        QVERIFY(queue.Upcoming(10).isEmpty()); // the first host is not looked up yet
+        QSignalSpy wanted(&queue, &PictureQueue::PictureWanted);
+        QVERIFY(queue.SendNext());
+        QVERIFY(wanted.wait(5000));
+        QCOMPARE(queue.Upcoming(10), QList<QUrl>({ QUrl("http://127.0.0.1:9/3.png") }));
+
+        // Once the unknown host is known not to resolve, its entry is passed over.
+        queue.Serve(Picture(1));
+        connect(&queue, &PictureQueue::NextWanted, &queue, [&queue] { queue.SendNext(); });
+        QVERIFY(queue.SendNext()); // 3, asked for at once
+        queue.Serve(Picture(1));
+        QVERIFY(queue.SendNext()); // looks up the host of 4, drops it, asks for 5
+        QTRY_COMPARE(queue.Current().memberId, 5);
+        QCOMPARE(queue.Upcoming(10), QList<QUrl>()); // 6 names a host not looked up yet
+        QCOMPARE(queue.Upcoming(0), QList<QUrl>());
+    }
 };
 
 KW_TEST_MAIN(TestPictureQueue)

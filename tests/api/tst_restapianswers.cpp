@@ -746,6 +746,19 @@ private slots:
         m_api->SetNeedAvatars(false);
     }
 
+    // Lists as m_answers has them; each picture as `picture` makes it.
+    void answerPictures(const std::function<void(Response &)> &picture)
+    {
+        m_server.setHandler([this, picture](const CannedHttpServer::Request &r) {
+            if (!r.path.endsWith(".png"))
+                return m_answers.value(r.path);
+            Response png;
+            png.contentType = "image/png";
+            picture(png);
+            return png;
+        });
+    }
+
     QPixmap activityPicture(int memberId)
     {
         return m_api->Roster().GetMember(1, memberId).activityPicture;
@@ -773,17 +786,12 @@ private slots:
         const QByteArray etag = "\"v1\"";
         const QByteArray modified = "Sun, 13 Dec 2026 10:00:00 GMT";
         int answers = 0;
-        m_server.setHandler([&](const CannedHttpServer::Request &r) {
-            if (!r.path.endsWith(".png"))
-                return m_answers.value(r.path);
-            Response png;
-            png.contentType = "image/png";
+        answerPictures([&](Response &png) {
             png.status = ++answers == 1 ? 200 : status;
             if (png.status == 200)
                 png.body = Png(answers == 1 ? 300 : width);
             if (validators)
                 png.headers = { { "ETag", etag }, { "Last-Modified", modified } };
-            return png;
         });
         signIn();
         m_api->GetTeams();
@@ -807,6 +815,47 @@ private slots:
         QCOMPARE(requests.at(5).path, QByteArray("/pictures/act11.png"));
         QCOMPARE(requests.at(5).header("If-None-Match"), validators ? etag : QByteArray());
         QCOMPARE(requests.at(5).header("If-Modified-Since"), validators ? modified : QByteArray());
+    }
+
+    // A picture answer the fetcher does not take (here a redirect) is asked for once more through
+    // the network manager with the same validators; the chain and its log lines are as ever.
+    void declinedPictureGoesThroughTheManager()
+    {
+        oneWorkingMember();
+        int answers = 0;
+        answerPictures([&](Response &png) {
+            png.headers = { { "ETag", "\"v1\"" } };
+            png.status = QList<int> { 200, 302, 304 }.value(answers++, 304);
+            if (png.status == 200)
+                png.body = Png(5);
+            if (png.status == 302)
+                png.headers.append(qMakePair(QByteArray("Location"), QByteArray("/x.png")));
+        });
+        signIn();
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+        const QPixmap first = activityPicture(11);
+
+        m_rec->events.clear();
+        m_log.clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not handled here.*302"));
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+        QCOMPARE(m_rec->events, QStringList({ "ok 23", "ok 24", "ok 25", "ok 33", "ok 34" }));
+        QCOMPARE(activityPicture(11).cacheKey(), first.cacheKey());
+        QCOMPARE(m_log.count("Get query url: " + base() + "/pictures/act11.png"), 1);
+
+        QList<CannedHttpServer::Request> pictures;
+        for (const auto &r : m_server.requests()) {
+            if (r.path.endsWith(".png"))
+                pictures << r;
+        }
+        QCOMPARE(pictures.size(), 3);
+        for (int i : { 1, 2 })
+            QCOMPARE(pictures.at(i).header("If-None-Match"), QByteArray("\"v1\""));
+        // The manager's request is the one that offers compressed answers.
+        QVERIFY(pictures.at(1).header("Accept-Encoding").isEmpty());
+        QVERIFY(!pictures.at(2).header("Accept-Encoding").isEmpty());
     }
 
     void picturesKeptAtDrawnSize_data()

@@ -2,6 +2,7 @@
 // picture queues, tools, uploads, refusals, the network-down path and certificate trust.
 #include "apilogwriter.h"
 #include "intervals.h"
+#include "picturefetcher.h"
 #include "pngbytes.h"
 #include "referenceservice.h"
 #include "restapi.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -443,6 +445,59 @@ private slots:
         m_events.clear();
         m_api->GetAbout();
         QVERIFY(waitFor("ok 35"));
+    }
+
+    // Pictures over TLS: the requests after the first are pipelined on the same connection, one
+    // record each, and all are answered; an untrusted certificate fails every one of them.
+    void picturesOverTls_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("trusted") << true;
+        QTest::newRow("untrusted") << false;
+    }
+
+    void picturesOverTls()
+    {
+        QFETCH(bool, trusted);
+        PictureFetcher fetcher;
+        fetcher.SetTls(
+            trusted ? m_service.sslConfiguration() : QSslConfiguration::defaultConfiguration(), 1);
+        QMap<int, QString> outcomes;
+        QList<QSslError> errors;
+        connect(&fetcher, &PictureFetcher::Answered, this,
+            [&](int id, const PictureFetcher::Answer &answer) {
+                outcomes[id]
+                    = QString("%1 %2").arg(answer.status).arg(QString(answer.body.left(4).mid(1)));
+            });
+        connect(&fetcher, &PictureFetcher::Failed, this, [&](int id, int error, const QString &) {
+            outcomes[id] = QString("failed %1").arg(error);
+        });
+        connect(&fetcher, &PictureFetcher::SslErrors, this,
+            [&](const QUrl &, const QList<QSslError> &list) { errors += list; });
+        auto fetch = [&](int first, int count) {
+            QList<PictureFetcher::Request> requests;
+            for (int id = first; id < first + count; ++id) {
+                requests.append({ id,
+                    QUrl(m_service.apiUrl() + QString("/pictures/avatars/%1.png").arg(id % 3 + 1)),
+                    { { "User-Agent", "Mozilla/5.0" } } });
+            }
+            fetcher.Fetch(requests);
+            return QTest::qWaitFor([&] { return outcomes.size() == first + count - 1; }, 10000);
+        };
+        QVERIFY(fetch(1, 1));
+        if (!trusted) {
+            QCOMPARE(outcomes.values(),
+                QStringList { QString("failed %1").arg(QNetworkReply::SslHandshakeFailedError) });
+            QVERIFY(!errors.isEmpty());
+            QVERIFY(requestsUnder("/pictures/avatars/").isEmpty());
+            return;
+        }
+        QVERIFY(fetch(2, 12));
+        QCOMPARE(outcomes.values(), QVector<QString>(13, "200 PNG").toList());
+        QVERIFY(errors.isEmpty());
+        const QList<QJsonObject> sent = requestsUnder("/pictures/avatars/");
+        QCOMPARE(sent.size(), 13);
+        QCOMPARE(fetcher.OpenConnections(), 1);
     }
 
     void noSecretInTheApiLog()
