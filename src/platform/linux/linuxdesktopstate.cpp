@@ -112,8 +112,10 @@ void LinuxDesktopState::ArmIdleAlarm()
     attributes.trigger.value_type = XSyncAbsolute;
     attributes.trigger.test_type
         = m_idleWatched ? XSyncPositiveComparison : XSyncNegativeComparison;
-    XSyncIntsToValue(
-        &attributes.trigger.wait_value, unsigned(m_idleLimit & 0xffffffff), int(m_idleLimit >> 32));
+    // "Below" is at most limit - 1: the counter stood at the limit when the first test fired, and
+    // an "at most limit" test set in that same millisecond would fire at once without input.
+    const qint64 value = m_idleWatched ? m_idleLimit : qMax<qint64>(m_idleLimit - 1, 0);
+    XSyncIntsToValue(&attributes.trigger.wait_value, unsigned(value & 0xffffffff), int(value >> 32));
     XSyncIntToValue(&attributes.delta, 0);
     attributes.events = True;
     const unsigned long mask = XSyncCACounter | XSyncCAValueType | XSyncCATestType | XSyncCAValue
