@@ -119,20 +119,26 @@ def read_status(pid):
     return fields
 
 
-def sample(pid):
-    """CPU ticks, context switches of all threads, VmRSS and VmHWM (kB) of a process."""
-    with open(f"/proc/{pid}/stat") as f:
-        stat = f.read()
-    after_comm = stat[stat.rindex(")") + 2:].split()
-    ticks = int(after_comm[11]) + int(after_comm[12])  # utime, stime
-    switches = 0
+def thread_switches(pid):
+    """Context switches of each thread of a process, by thread id."""
+    switches = {}
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             status = read_status(f"{pid}/task/{task}")
         except OSError:
             continue  # the thread ended
-        switches += int(status["voluntary_ctxt_switches"])
-        switches += int(status["nonvoluntary_ctxt_switches"])
+        switches[task] = (int(status["voluntary_ctxt_switches"])
+                          + int(status["nonvoluntary_ctxt_switches"]))
+    return switches
+
+
+def sample(pid):
+    """CPU ticks, context switches by thread, VmRSS and VmHWM (kB) of a process."""
+    with open(f"/proc/{pid}/stat") as f:
+        stat = f.read()
+    after_comm = stat[stat.rindex(")") + 2:].split()
+    ticks = int(after_comm[11]) + int(after_comm[12])  # utime, stime
+    switches = thread_switches(pid)
     status = read_status(pid)
     kb = lambda key: int(status[key].split()[0])
     # What the resident pages are: written ones (heap, stacks, pixels) cost the machine, clean
@@ -344,8 +350,15 @@ def measure(args, tmp, processes, use_perf):
     start = time.monotonic()
     changes = {}  # (subject, file, whole second) -> size changes seen
     last = dict(logs_before)
+    # Each thread's latest count: a thread that ends inside the window keeps what it had.
+    threads = {s.name: dict(before[s.name]["switches"]) for s in subjects}
+    threads_read = start
     while time.monotonic() - start < args.seconds:
         time.sleep(0.05)
+        if time.monotonic() - threads_read >= 0.5:
+            threads_read = time.monotonic()
+            for s in subjects:
+                threads[s.name].update(thread_switches(s.proc.pid))
         second = int(time.monotonic() - start)
         for s in subjects:
             if not s.log_folder:
@@ -370,7 +383,8 @@ def measure(args, tmp, processes, use_perf):
         b, a = before[s.name], after[s.name]
         f = {
             "cpu": 100.0 * (a["ticks"] - b["ticks"]) / CLK_TCK / seconds,
-            "wakeups": (a["switches"] - b["switches"]) / seconds,
+            "wakeups": sum(n - b["switches"].get(tid, 0)
+                           for tid, n in {**threads[s.name], **a["switches"]}.items()) / seconds,
             "syscalls": None if syscalls[s.name] is None else syscalls[s.name] / seconds,
             "rss": a["rss"] / 1024.0,
             "hwm": a["hwm"] / 1024.0,
