@@ -3,6 +3,7 @@
 #include "answerxml.h"
 #include "multipartbody.h"
 #include "picturemaker.h"
+#include "pipeliningtlsserver.h"
 #include "requestjournal.h"
 #include "servicestate.h"
 #include "webpages.h"
@@ -191,14 +192,14 @@ HttpService::~HttpService()
 
 bool HttpService::start(const QString &certificatePath, const QString &keyPath, QString *error)
 {
-    m_server = std::make_unique<httplib::SSLServer>(
+    m_server = std::make_unique<PipeliningTlsServer>(
         certificatePath.toLocal8Bit().constData(), keyPath.toLocal8Bit().constData());
     if (!m_server->is_valid()) {
         *error = QStringLiteral("cannot set up TLS with %1").arg(certificatePath);
         return false;
     }
     m_server->set_payload_max_length(kMaxBody);
-    m_server->set_tcp_nodelay(true); // answers go out in several writes; no Nagle wait
+    m_server->set_tcp_nodelay(true); // answers are written when complete; no Nagle wait
     m_server->set_keep_alive_max_count(1000);
     m_server->set_keep_alive_timeout(10);
     m_server->set_read_timeout(30);

@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <algorithm>
@@ -40,6 +41,8 @@ private slots:
     void pictures();
     void pictureValidators_data();
     void pictureValidators();
+    void pipelinedRequestsInOneRecord_data();
+    void pipelinedRequestsInOneRecord();
     void updateAndAbout();
     void sitePages_data();
     void sitePages();
@@ -609,6 +612,76 @@ void TestReferenceService::pictureValidators()
         QCOMPARE(second.value("last-modified"), date);
     } else if (status == 200) {
         QVERIFY(body.startsWith("\x89PNG"));
+    }
+}
+
+void TestReferenceService::pipelinedRequestsInOneRecord_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<bool>("closeLast"); // the last request asks to close
+    const QStringList pictures { "/pictures/avatars/3.png", "/pictures/avatars/999.png",
+        "/pictures/activity/2.png", "/pictures/tools/wiki.png" };
+    QTest::newRow("four kept open") << pictures << QList<int> { 200, 404, 200, 200 } << false;
+    QTest::newRow("the last closes") << pictures << QList<int> { 200, 404, 200, 200 } << true;
+    QTest::newRow("one") << QStringList { pictures.first() } << QList<int> { 200 } << false;
+}
+
+// Requests that share one TLS record are all answered at once, in order, without waiting for
+// the connection's keep-alive time.
+void TestReferenceService::pipelinedRequestsInOneRecord()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QList<int>, statuses);
+    QFETCH(bool, closeLast);
+
+    QSslSocket socket;
+    socket.setSslConfiguration(m_service.sslConfiguration());
+    socket.connectToHostEncrypted("127.0.0.1", m_service.port());
+    QVERIFY2(socket.waitForEncrypted(10000), qPrintable(socket.errorString()));
+    QByteArray requests;
+    for (int i = 0; i < paths.size(); ++i) {
+        const bool close = closeLast && i == paths.size() - 1;
+        requests += "GET " + paths.at(i).toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            + (close ? "Connection: close\r\n" : "") + "\r\n";
+    }
+    QVERIFY(requests.size() < 16384); // one record
+    socket.write(requests);
+
+    QByteArray in;
+    QList<int> answered;
+    QElapsedTimer timer;
+    timer.start();
+    // Well below the service's keep-alive time of 10 s.
+    while (answered.size() < paths.size() && timer.elapsed() < 5000) {
+        const int end = in.indexOf("\r\n\r\n");
+        if (end < 0) {
+            socket.waitForReadyRead(100);
+            in += socket.readAll();
+            continue;
+        }
+        const QByteArray head = in.left(end);
+        const QRegularExpressionMatch length = QRegularExpression("(?i)\r\ncontent-length: *(\\d+)")
+                                                   .match(QString::fromLatin1(head));
+        QVERIFY2(length.hasMatch(), head.constData());
+        const int total = end + 4 + length.captured(1).toInt();
+        if (in.size() < total) {
+            socket.waitForReadyRead(100);
+            in += socket.readAll();
+            continue;
+        }
+        QVERIFY2(head.startsWith("HTTP/1.1 "), head.constData());
+        answered.append(head.mid(9, 3).toInt());
+        in.remove(0, total);
+    }
+    QCOMPARE(answered, statuses);
+    QVERIFY(in.isEmpty());
+    if (closeLast) {
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    } else {
+        // still open for more
+        socket.write("GET /pictures/avatars/3.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT((in += socket.readAll()).startsWith("HTTP/1.1 200"), 5000);
     }
 }
 
