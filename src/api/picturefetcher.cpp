@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_DECLARE_LOGGING_CATEGORY(lcApi)
 
 namespace {
@@ -47,6 +49,7 @@ struct PictureFetcher::Exchange
     QUrl url;
     QByteArray bytes; // the request as it goes out
     bool retried = false;
+    bool shared = false; // written together with other requests
 };
 
 struct PictureFetcher::Connection
@@ -68,6 +71,7 @@ struct PictureFetcher::Connection
     int keepAliveMs = DefaultKeepAliveMs;
     int left = -1; // requests the server still takes on it; -1 while it has not said
     int written = 0; // requests written on it
+    bool sharedAnswered = false; // a request written together with others was answered
     bool sslErrors = false;
 
     // The answer being read.
@@ -247,10 +251,10 @@ void PictureFetcher::Write(Connection *connection)
     }
     if (!connection->ready)
         return;
-    // Over TLS each request goes in a record of its own: some servers read one request from
-    // each record and wait on the socket for the next, while the rest of a shared record waits
-    // unread in their TLS layer.
-    const bool recordEach = connection->scheme == QLatin1String("https");
+    // The requests go out in one write, unless the server showed that it takes only one
+    // request from each read (or TLS record) and leaves the rest unread.
+    const bool recordEach = m_writeEach.contains(HostKey(*connection));
+    const int first = connection->sent.size();
     QByteArray out;
     while (!connection->unsent.isEmpty() && connection->left != 0
         && (connection->persistent || connection->written == 0)) {
@@ -266,8 +270,13 @@ void PictureFetcher::Write(Connection *connection)
         if (connection->left > 0)
             --connection->left;
     }
-    if (!out.isEmpty())
+    if (!out.isEmpty()) {
         connection->socket->write(out);
+        if (connection->sent.size() - first > 1) {
+            for (int i = first; i < connection->sent.size(); ++i)
+                connection->sent[i].shared = true;
+        }
+    }
     if (!connection->sent.isEmpty() && !connection->stall->isActive())
         connection->stall->start(m_stallMs);
 }
@@ -424,8 +433,10 @@ bool PictureFetcher::Parse(Connection *c, QList<Event> &events, QString &problem
         if (!complete)
             continue;
         c->persistent = !c->closeAfter;
+        const Exchange done = c->sent.takeFirst();
+        c->sharedAnswered = c->sharedAnswered || done.shared;
         Event event;
-        event.id = c->sent.takeFirst().id;
+        event.id = done.id;
         event.answer = std::move(c->answer);
         c->answer = Answer();
         c->stage = Connection::StatusLine;
@@ -489,10 +500,12 @@ bool PictureFetcher::HeadersDone(Connection *c, QString &problem)
     return true;
 }
 
-void PictureFetcher::Retire(Connection *connection, QList<Event> &events)
+void PictureFetcher::Retire(Connection *connection, QList<Event> &events, bool counted)
 {
     // Without a connection made, every request counts as tried.
-    const int sent = connection->sent.size() + (connection->ready ? 0 : connection->unsent.size());
+    const int sent = !counted
+        ? 0
+        : connection->sent.size() + (connection->ready ? 0 : connection->unsent.size());
     QList<Exchange> owed = connection->sent + connection->unsent;
     connection->sent.clear();
     connection->unsent.clear();
@@ -511,6 +524,7 @@ void PictureFetcher::Retire(Connection *connection, QList<Event> &events)
         }
         if (i < sent)
             exchange.retried = true;
+        exchange.shared = false;
         Connection *again = ConnectionFor(exchange.url);
         again->unsent.append(exchange);
         if (!touched.contains(again))
@@ -550,11 +564,42 @@ void PictureFetcher::GiveUp(
     }
 }
 
+bool PictureFetcher::WriteEachFromNowOn(Connection *connection, QList<Event> &events)
+{
+    // Only the first of the requests written together was answered, and nothing of the next
+    // answer came.
+    if (!connection->sharedAnswered || connection->stage != Connection::StatusLine
+        || !connection->buffer.isEmpty())
+        return false;
+    const auto shared = std::find_if(connection->sent.cbegin(), connection->sent.cend(),
+        [](const Exchange &exchange) { return exchange.shared; });
+    if (shared == connection->sent.cend())
+        return false;
+    const QString key = HostKey(*connection);
+    m_writeEach.insert(key);
+    qCInfo(lcApi).noquote() << QString(
+        "%1 left pipelined picture requests unanswered; from now on each goes in a "
+        "write of its own")
+                                   .arg(key);
+    // The server did not take them: they are sent again without counting as tried.
+    Retire(connection, events, false);
+    return true;
+}
+
+QString PictureFetcher::HostKey(const Connection &connection)
+{
+    return QStringLiteral("%1://%2:%3")
+        .arg(connection.scheme, connection.host)
+        .arg(connection.port);
+}
+
 void PictureFetcher::OnBroken(Connection *connection)
 {
     QList<Event> events;
     QTcpSocket *socket = connection->socket;
-    if (socket && socket->error() == QAbstractSocket::SslHandshakeFailedError) {
+    if (WriteEachFromNowOn(connection, events)) {
+        // sent again on a new connection
+    } else if (socket && socket->error() == QAbstractSocket::SslHandshakeFailedError) {
         // As a failed handshake of any other request: the requests fail, nothing is retried.
         GiveUp(connection, events, Event::FailedEvent, QNetworkReply::SslHandshakeFailedError,
             socket->errorString());
@@ -568,6 +613,10 @@ void PictureFetcher::OnBroken(Connection *connection)
 void PictureFetcher::OnStalled(Connection *connection)
 {
     QList<Event> events;
+    if (WriteEachFromNowOn(connection, events)) {
+        Emit(events);
+        return;
+    }
     QList<Exchange> &waiting = connection->sent.isEmpty() ? connection->unsent : connection->sent;
     if (!waiting.isEmpty()) {
         // As with any other request: the one waited for fails with the time-out.

@@ -15,8 +15,9 @@
 
 // GETs of pictures over persistent HTTP/1.1 connections, one per scheme, host and port, all on
 // the fetcher's own thread. A new connection carries one request until its answer shows that the
-// connection stays open; from then on the requests waiting go out together, pipelined, and each
-// answer is parsed as its bytes arrive. When a connection closes or breaks with answers
+// connection stays open; from then on the requests waiting go out together, pipelined, in one
+// write (one each to a server that left the later requests of a shared write unanswered), and
+// each answer is parsed as its bytes arrive. When a connection closes or breaks with answers
 // outstanding, the unanswered requests are sent once more on a new one. What is not handled
 // here (a redirect, a 1xx, a malformed or too large answer, a second failure) is declined, for
 // the caller to send another way. A connection with nothing to do closes after the server's
@@ -96,8 +97,13 @@ private:
     bool Parse(Connection *connection, QList<Event> &events, QString &problem);
     // At the end of an answer's headers: how its body is read; false when it is not handled.
     bool HeadersDone(Connection *connection, QString &problem);
-    // Closes the connection and sends what it still owed again, once.
-    void Retire(Connection *connection, QList<Event> &events);
+    // Closes the connection and sends what it still owed again, once; not counted: again as
+    // if never sent.
+    void Retire(Connection *connection, QList<Event> &events, bool counted = true);
+    // When only the first of requests written together was answered: the host gets one
+    // request per write from now on and the unanswered ones go again. False otherwise.
+    bool WriteEachFromNowOn(Connection *connection, QList<Event> &events);
+    static QString HostKey(const Connection &connection);
     void Decline(Connection *connection, QList<Event> &events, const QString &problem);
     // Closes the connection and reports each request it owed as an event of that kind.
     void GiveUp(Connection *connection, QList<Event> &events, int kind, int error = 0,
@@ -111,6 +117,7 @@ private:
     int m_stallMs = 30000;
     qint64 m_maxAnswer = 8 * 1024 * 1024;
     QSet<int> m_cancelled;
+    QSet<QString> m_writeEach; // hosts that take one request from each read
 };
 
 Q_DECLARE_METATYPE(PictureFetcher::Answer)

@@ -4,8 +4,17 @@
 #include "testmain.h"
 
 #include <QNetworkReply>
+#include <QSocketNotifier>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +85,133 @@ private:
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QSet<QTcpSocket *> m_hung;
+};
+
+// A TLS server on 127.0.0.1 that reads one request each time its socket becomes readable and
+// answers it; requests that came in the same record wait in its TLS layer until more bytes
+// arrive. Optionally closes a connection that has been quiet for a while.
+class FirstOfRecordServer : public QTcpServer
+{
+public:
+    int connections = 0;
+    int requests = 0;
+    int leftInRecord = 0; // requests found waiting in the TLS layer after one was answered
+    int quietCloseMs = 0;
+
+    FirstOfRecordServer()
+    {
+        m_key = EVP_EC_gen("P-256");
+        m_cert = X509_new();
+        X509_set_version(m_cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(m_cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(m_cert), 0);
+        X509_gmtime_adj(X509_getm_notAfter(m_cert), 3600);
+        X509_set_pubkey(m_cert, m_key);
+        X509_NAME *name = X509_get_subject_name(m_cert);
+        X509_NAME_add_entry_by_txt(
+            name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("test"), -1, -1, 0);
+        X509_set_issuer_name(m_cert, name);
+        X509_sign(m_cert, m_key, EVP_sha256());
+        m_ctx = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(m_ctx, m_cert);
+        SSL_CTX_use_PrivateKey(m_ctx, m_key);
+        listen(QHostAddress::LocalHost, 0);
+    }
+
+    ~FirstOfRecordServer() override
+    {
+        for (Peer *peer : m_peers.keys())
+            Drop(peer);
+        SSL_CTX_free(m_ctx);
+        X509_free(m_cert);
+        EVP_PKEY_free(m_key);
+    }
+
+    QUrl Url(const QString &path) const
+    {
+        return QUrl(QString("https://127.0.0.1:%1%2").arg(serverPort()).arg(path));
+    }
+
+protected:
+    void incomingConnection(qintptr fd) override
+    {
+        ++connections;
+        auto *peer = new Peer;
+        peer->fd = int(fd);
+        fcntl(peer->fd, F_SETFL, fcntl(peer->fd, F_GETFL) | O_NONBLOCK);
+        peer->ssl = SSL_new(m_ctx);
+        SSL_set_fd(peer->ssl, peer->fd);
+        peer->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+        peer->quiet.setSingleShot(true);
+        connect(&peer->quiet, &QTimer::timeout, this, [this, peer] { Drop(peer); });
+        connect(
+            peer->notifier, &QSocketNotifier::activated, this, [this, peer] { Readable(peer); });
+        m_peers.insert(peer, true);
+    }
+
+private:
+    struct Peer
+    {
+        int fd = -1;
+        SSL *ssl = nullptr;
+        QSocketNotifier *notifier = nullptr;
+        bool accepted = false;
+        QByteArray request;
+        QTimer quiet;
+    };
+
+    void Readable(Peer *peer)
+    {
+        char peek = 0;
+        if (recv(peer->fd, &peek, 1, MSG_PEEK) == 0) {
+            Drop(peer); // closed by the client
+            return;
+        }
+        if (!peer->accepted) {
+            const int result = SSL_accept(peer->ssl);
+            if (result == 1)
+                peer->accepted = true;
+            else if (SSL_get_error(peer->ssl, result) != SSL_ERROR_WANT_READ)
+                Drop(peer);
+            return;
+        }
+        while (!peer->request.endsWith("\r\n\r\n")) {
+            char byte = 0;
+            const int n = SSL_read(peer->ssl, &byte, 1);
+            if (n <= 0) {
+                if (SSL_get_error(peer->ssl, n) != SSL_ERROR_WANT_READ)
+                    Drop(peer);
+                return;
+            }
+            peer->request += byte;
+        }
+        peer->request.clear();
+        ++requests;
+        if (SSL_pending(peer->ssl) > 0)
+            ++leftInRecord;
+        const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        SSL_write(peer->ssl, answer.constData(), answer.size());
+        if (quietCloseMs > 0)
+            peer->quiet.start(quietCloseMs);
+    }
+
+    void Drop(Peer *peer)
+    {
+        if (!m_peers.remove(peer))
+            return;
+        peer->notifier->setEnabled(false);
+        peer->notifier->deleteLater();
+        SSL_free(peer->ssl);
+        ::close(peer->fd);
+        peer->quiet.stop();
+        peer->quiet.disconnect();
+        QTimer::singleShot(0, [peer] { delete peer; });
+    }
+
+    EVP_PKEY *m_key = nullptr;
+    X509 *m_cert = nullptr;
+    SSL_CTX *m_ctx = nullptr;
+    QHash<Peer *, bool> m_peers;
 };
 
 QByteArray Ok(const QByteArray &body, const QByteArray &extra = QByteArray())
@@ -277,6 +413,50 @@ private slots:
         fetch(1, 2);
         QCOMPARE(outcomes(2).size(), 2);
         QCOMPARE(m_server->connections, 2);
+    }
+
+    // A server that answers only the first of the requests sharing a record gets them one per
+    // record from then on; the unanswered ones are sent again and none fails.
+    void oneRequestPerRecordAfterAStall_data()
+    {
+        QTest::addColumn<int>("quietCloseMs");
+        QTest::addColumn<int>("stallMs");
+        QTest::newRow("closed by the server") << 1000 << 30000;
+        QTest::newRow("stalled") << 0 << 300;
+    }
+
+    void oneRequestPerRecordAfterAStall()
+    {
+        QFETCH(int, quietCloseMs);
+        QFETCH(int, stallMs);
+        FirstOfRecordServer server;
+        server.quietCloseMs = quietCloseMs;
+        m_fetcher->SetStall(stallMs);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_fetcher->SetTls(tls, 1);
+        auto fetch = [&](int first, int count) {
+            QList<PictureFetcher::Request> requests;
+            for (int id = first; id < first + count; ++id)
+                requests.append({ id, server.Url(QString("/p/%1.png").arg(id)), {} });
+            m_fetcher->Fetch(requests);
+        };
+
+        fetch(1, 1);
+        QCOMPARE(outcomes(1), QStringList { "200 ok" });
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("unanswered; from now on each"));
+        fetch(2, 5);
+        QCOMPARE(outcomes(6), QVector<QString>(6, "200 ok").toList());
+        QCOMPARE(server.connections, 2);
+        QCOMPARE(server.leftInRecord, 1); // only the first shared write
+        QCOMPARE(server.requests, 6); // the shared write's first, then the four left again
+
+        // Remembered: the next ones go one per record at once, on the same connection.
+        fetch(7, 4);
+        QCOMPARE(outcomes(10), QVector<QString>(10, "200 ok").toList());
+        QCOMPARE(server.connections, 2);
+        QCOMPARE(server.leftInRecord, 1);
+        QCOMPARE(server.requests, 10);
     }
 
     void handlesOnlyPlainAddresses_data()
