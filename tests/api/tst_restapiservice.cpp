@@ -447,8 +447,8 @@ private slots:
         QVERIFY(waitFor("ok 35"));
     }
 
-    // Pictures over TLS: the requests after the first are pipelined on the same connection, one
-    // record each, and all are answered; an untrusted certificate fails every one of them.
+    // Pictures over TLS: the requests after the first are pipelined on the same connection in
+    // one write, and all are answered; an untrusted certificate fails every one of them.
     void picturesOverTls_data()
     {
         QTest::addColumn<bool>("trusted");
