@@ -3,9 +3,9 @@
 #include "picturecache.h"
 
 #include <QBuffer>
-#include <QFutureWatcher>
 #include <QImageReader>
-#include <QtConcurrent>
+#include <QMutex>
+#include <QThreadPool>
 
 namespace {
 
@@ -17,24 +17,30 @@ struct Decoding
 
 } // namespace
 
+// Where a decoding task hands its result back; cleared when the decoder goes.
+struct PictureDecoder::Return
+{
+    QMutex mutex;
+    PictureDecoder *decoder = nullptr;
+};
+
 PictureDecoder::PictureDecoder(QObject *parent)
     : QObject(parent)
-{ }
+    , m_return(std::make_shared<Return>())
+{
+    m_return->decoder = this;
+}
+
+PictureDecoder::~PictureDecoder()
+{
+    QMutexLocker lock(&m_return->mutex);
+    m_return->decoder = nullptr;
+}
 
 void PictureDecoder::Start(int ticket, const QByteArray &bytes, const QSize &drawn, qreal ratio)
 {
-    // The watcher is a child: destroying the decoder drops a result still on its way.
-    auto *watcher = new QFutureWatcher<Decoding>(this);
-    connect(watcher, &QFutureWatcher<Decoding>::finished, this, [this, watcher, ticket] {
-        const Decoding result = watcher->result();
-        watcher->deleteLater();
-        // A picture decoded before hands out its kept copy, so that equal pictures share one.
-        PictureCache &cache = PictureCache::Instance();
-        if (!cache.Contains(result.picture))
-            cache.Insert(result.picture, QPixmap::fromImage(result.image));
-        emit Decoded(ticket, cache.Pixmap(result.picture));
-    });
-    watcher->setFuture(QtConcurrent::run([bytes, drawn, ratio] {
+    std::shared_ptr<Return> back = m_return;
+    QThreadPool::globalInstance()->start([back, ticket, bytes, drawn, ratio] {
         Decoding result;
         result.picture = Compact(bytes, drawn, ratio);
         result.image = result.picture.Decode();
@@ -42,8 +48,23 @@ void PictureDecoder::Start(int ticket, const QByteArray &bytes, const QSize &dra
             result.picture = RosterPicture();
         else if (result.picture.Encoded().size() > result.image.sizeInBytes())
             result.picture = RosterPicture::FromImage(result.image);
-        return result;
-    }));
+        // One queued call back; a call still queued when the decoder goes is dropped with it.
+        QMutexLocker lock(&back->mutex);
+        PictureDecoder *decoder = back->decoder;
+        if (!decoder)
+            return;
+        QMetaObject::invokeMethod(
+            decoder,
+            [decoder, ticket, result] {
+                // A picture decoded before hands out its kept copy, so that equal pictures
+                // share one.
+                PictureCache &cache = PictureCache::Instance();
+                if (!cache.Contains(result.picture))
+                    cache.Insert(result.picture, QPixmap::fromImage(result.image));
+                emit decoder->Decoded(ticket, cache.Pixmap(result.picture));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QSize PictureDecoder::KeptSize(const QSize &source, const QSize &drawn, qreal ratio)

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QSize>
 
+#include <memory>
+
 #include "rosterpicture.h"
 
 // Decodes PNG pictures on a worker thread at the size they are drawn, so that neither the
@@ -19,6 +21,7 @@ class PictureDecoder : public QObject
 
 public:
     explicit PictureDecoder(QObject *parent = nullptr);
+    ~PictureDecoder() override;
 
     // Starts decoding bytes for a picture drawn at `drawn` logical pixels on a screen with the
     // given pixel ratio.
@@ -35,4 +38,8 @@ public:
 
 signals:
     void Decoded(int ticket, const QPixmap &picture);
+
+private:
+    struct Return;
+    std::shared_ptr<Return> m_return;
 };
