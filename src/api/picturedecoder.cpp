@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QMutex>
+#include <QPointer>
 #include <QThreadPool>
 
 namespace {
@@ -39,15 +40,26 @@ PictureDecoder::~PictureDecoder()
 
 void PictureDecoder::Start(int ticket, const QByteArray &bytes, const QSize &drawn, qreal ratio)
 {
+    Start({ Job { ticket, bytes, drawn, ratio } });
+}
+
+void PictureDecoder::Start(const QList<Job> &jobs)
+{
+    if (jobs.isEmpty())
+        return;
     std::shared_ptr<Return> back = m_return;
-    QThreadPool::globalInstance()->start([back, ticket, bytes, drawn, ratio] {
-        Decoding result;
-        result.picture = Compact(bytes, drawn, ratio);
-        result.image = result.picture.Decode();
-        if (result.image.isNull())
-            result.picture = RosterPicture();
-        else if (result.picture.Encoded().size() > result.image.sizeInBytes())
-            result.picture = RosterPicture::FromImage(result.image);
+    QThreadPool::globalInstance()->start([back, jobs] {
+        QList<QPair<int, Decoding>> results;
+        for (const Job &job : jobs) {
+            Decoding result;
+            result.picture = Compact(job.bytes, job.drawn, job.ratio);
+            result.image = result.picture.Decode();
+            if (result.image.isNull())
+                result.picture = RosterPicture();
+            else if (result.picture.Encoded().size() > result.image.sizeInBytes())
+                result.picture = RosterPicture::FromImage(result.image);
+            results.append({ job.ticket, result });
+        }
         // One queued call back; a call still queued when the decoder goes is dropped with it.
         QMutexLocker lock(&back->mutex);
         PictureDecoder *decoder = back->decoder;
@@ -55,13 +67,19 @@ void PictureDecoder::Start(int ticket, const QByteArray &bytes, const QSize &dra
             return;
         QMetaObject::invokeMethod(
             decoder,
-            [decoder, ticket, result] {
-                // A picture decoded before hands out its kept copy, so that equal pictures
-                // share one.
-                PictureCache &cache = PictureCache::Instance();
-                if (!cache.Contains(result.picture))
-                    cache.Insert(result.picture, QPixmap::fromImage(result.image));
-                emit decoder->Decoded(ticket, cache.Pixmap(result.picture));
+            [decoder, results] {
+                QPointer<PictureDecoder> alive(decoder);
+                for (const auto &result : results) {
+                    // A picture decoded before hands out its kept copy, so that equal pictures
+                    // share one.
+                    PictureCache &cache = PictureCache::Instance();
+                    const Decoding &decoded = result.second;
+                    if (!cache.Contains(decoded.picture))
+                        cache.Insert(decoded.picture, QPixmap::fromImage(decoded.image));
+                    emit decoder->Decoded(result.first, cache.Pixmap(decoded.picture));
+                    if (!alive)
+                        return;
+                }
             },
             Qt::QueuedConnection);
     });

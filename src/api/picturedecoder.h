@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QSize>
@@ -23,9 +24,19 @@ public:
     explicit PictureDecoder(QObject *parent = nullptr);
     ~PictureDecoder() override;
 
+    struct Job
+    {
+        int ticket = 0;
+        QByteArray bytes;
+        QSize drawn;
+        qreal ratio = 1.0;
+    };
+
     // Starts decoding bytes for a picture drawn at `drawn` logical pixels on a screen with the
     // given pixel ratio.
     void Start(int ticket, const QByteArray &bytes, const QSize &drawn, qreal ratio);
+    // Decodes the pictures in one task; their results come back together, in this order.
+    void Start(const QList<Job> &jobs);
 
     // The pixel size a picture of `source` pixels is kept at: the drawn size times the ratio,
     // or the source itself when that is not larger in either direction.

@@ -1243,6 +1243,7 @@ void RestAPI::SetPictureScale(qreal ratio)
     // Pictures kept at the other scale are fetched and decoded anew.
     m_avatars.Forget();
     m_snapshots.Forget();
+    m_ahead.clear();
 }
 
 void RestAPI::StopPictures()
@@ -1253,6 +1254,7 @@ void RestAPI::StopPictures()
     m_snapshots.Forget();
     m_pendingAvatar = PendingPicture();
     m_pendingSnapshot = PendingPicture();
+    m_ahead.clear();
     DropPrefetches();
 }
 
@@ -1484,17 +1486,74 @@ bool RestAPI::TakePicture(PictureQueue &queue, PendingPicture &pending, const An
         return true;
     }
     known.digest = digest;
+    const int state = &queue == &m_avatars ? UsersAvatarsState : GetUserSnapshotState;
+    for (int i = 0; i < m_ahead.size(); ++i) {
+        const Ahead &ahead = m_ahead.at(i);
+        if (ahead.done && ahead.state == state && ahead.generation == queue.Generation()
+            && ahead.url == url && ahead.digest == digest) {
+            known.picture = ahead.picture;
+            m_ahead.removeAt(i);
+            queue.Remember(url, known);
+            picture = known.picture;
+            return true;
+        }
+    }
     known.picture = RosterPicture();
+    QList<PictureDecoder::Job> jobs;
+    DecodeAhead(ApiState(state), queue, drawn, jobs);
     pending.ticket = ++m_lastTicket;
     pending.generation = queue.Generation();
     pending.url = url;
     pending.known = known;
-    m_decoder.Start(pending.ticket, body, drawn, m_pictureScale);
+    jobs.append({ pending.ticket, body, drawn, m_pictureScale });
+    m_decoder.Start(jobs);
     return false;
+}
+
+void RestAPI::DecodeAhead(
+    ApiState state, const PictureQueue &queue, const QSize &drawn, QList<PictureDecoder::Job> &jobs)
+{
+    constexpr int MostAhead = 16;
+    const int generation = queue.Generation();
+    const QUrl current = queue.Current().url;
+    for (int i = 0; i < m_ahead.size(); ++i) {
+        if (m_ahead.at(i).state == state && m_ahead.at(i).generation != generation)
+            m_ahead.removeAt(i--);
+    }
+    for (const Prefetch &p : qAsConst(m_prefetches)) {
+        if (jobs.size() == MostAhead || m_ahead.size() >= 2 * MostAhead)
+            break;
+        if (p.state != state || p.generation != generation || p.stage != Prefetch::Done
+            || p.answer.status != 200 || p.answer.body.isEmpty() || p.url == current)
+            continue;
+        const QByteArray digest = Digest(p.answer.body);
+        if (digest == queue.KnownFor(p.url).digest)
+            continue; // unchanged: nothing to decode
+        const bool known = std::any_of(m_ahead.cbegin(), m_ahead.cend(), [&](const Ahead &a) {
+            return a.state == state && a.url == p.url && a.digest == digest;
+        });
+        if (known)
+            continue;
+        Ahead ahead;
+        ahead.ticket = ++m_lastTicket;
+        ahead.state = state;
+        ahead.generation = generation;
+        ahead.url = p.url;
+        ahead.digest = digest;
+        m_ahead.append(ahead);
+        jobs.append({ ahead.ticket, p.answer.body, drawn, m_pictureScale });
+    }
 }
 
 void RestAPI::OnPictureDecoded(int ticket, const QPixmap &picture)
 {
+    for (Ahead &ahead : m_ahead) {
+        if (ahead.ticket == ticket) {
+            ahead.done = true;
+            ahead.picture = picture;
+            return;
+        }
+    }
     PictureQueue *queue = nullptr;
     PendingPicture *pending = nullptr;
     if (ticket == m_pendingAvatar.ticket) {

@@ -317,6 +317,10 @@ private:
     bool TakePicture(PictureQueue &queue, PendingPicture &pending, const Answer &answer,
         const QSize &drawn, RosterPicture &picture);
     void OnPictureDecoded(int ticket, const QPixmap &picture);
+    // Adds the changed pictures of the queue's other answers already in to the decoding of
+    // the one waited for, so that they are decoded together.
+    void DecodeAhead(ApiState state, const PictureQueue &queue, const QSize &drawn,
+        QList<PictureDecoder::Job> &jobs);
     void FinishAvatar(const RosterPicture &picture);
     void FinishSnapshot(const RosterPicture &picture);
     void HandleToolsList(const XmlAnswerReader &reader);
@@ -360,6 +364,18 @@ private:
     PendingPicture m_pendingAvatar;
     PendingPicture m_pendingSnapshot;
     int m_lastTicket = 0;
+    // Changed pictures decoded before their answers' turn.
+    struct Ahead
+    {
+        int ticket = 0;
+        int state = NoState;
+        int generation = 0;
+        QUrl url;
+        QByteArray digest;
+        bool done = false;
+        QPixmap picture;
+    };
+    QList<Ahead> m_ahead;
     qreal m_pictureScale = 1.0;
     PictureFetcher m_fetcher;
     QList<Prefetch> m_prefetches; // in the order asked

@@ -817,6 +817,47 @@ private slots:
         QCOMPARE(requests.at(5).header("If-Modified-Since"), validators ? modified : QByteArray());
     }
 
+    // Changed pictures whose answers arrive together are decoded together; each member still
+    // gets its own picture, a broken one ends as a failed decode does, and the chain's order
+    // and events stay as they are.
+    void changedPicturesArrivingTogether()
+    {
+        m_answers["/kwd/rooms/:var"]
+            = Xml("<numeric-key><Room_ID>1</Room_ID><Room_Name>One</Room_Name></numeric-key>");
+        QByteArray members;
+        for (int id : { 11, 12, 13, 14 })
+            members += member(id, "online", base() + QString("/pictures/act%1.png").arg(id), "");
+        m_answers["/kwd/room_members/:var"] = Xml(members);
+        m_api->SetNeedAvatars(false);
+        int load = 0;
+        m_server.setHandler([this, &load](const CannedHttpServer::Request &r) {
+            if (!r.path.endsWith(".png"))
+                return m_answers.value(r.path);
+            const int id = r.path.mid(r.path.lastIndexOf("act") + 3, 2).toInt();
+            Response png;
+            png.contentType = "image/png";
+            // The second load: every picture changed, member 13's is broken.
+            png.body = load == 2 && id == 13 ? QByteArray("not a picture") : Png(load * 10 + id, 4);
+            png.headers = { { "ETag", "\"" + QByteArray::number(load) + "\"" } };
+            return png;
+        });
+        signIn();
+        for (load = 1; load <= 2; ++load) {
+            m_rec->events.clear();
+            m_api->GetTeams();
+            QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+            QCOMPARE(m_rec->events,
+                QStringList(
+                    { "ok 23", "ok 24", "ok 25", "ok 33", "ok 33", "ok 33", "ok 33", "ok 34" }));
+            for (int id : { 11, 12, 13, 14 }) {
+                if (load == 2 && id == 13)
+                    QVERIFY(activityPicture(id).isNull());
+                else
+                    QCOMPARE(activityPicture(id).size(), QSize(load * 10 + id, 4));
+            }
+        }
+    }
+
     // A picture answer the fetcher does not take (here a redirect) is asked for once more through
     // the network manager with the same validators; the chain and its log lines are as ever.
     void declinedPictureGoesThroughTheManager()
