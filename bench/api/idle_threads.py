@@ -46,9 +46,19 @@ def run(args, tmp, processes):
                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
     os.close(write_fd)
-    display = side.wait_for("Xvfb", lambda: os.read(read_fd, 64).strip(), 20, xvfb)
+    os.set_blocking(read_fd, False)
+    told = [b""]
+
+    def display_number():
+        try:
+            told[0] += os.read(read_fd, 64)
+        except BlockingIOError:
+            pass
+        return told[0].endswith(b"\n") and told[0].strip()
+
+    side.wait_for("Xvfb", display_number, 20, xvfb)
     os.close(read_fd)
-    env["DISPLAY"] = ":" + display.decode()
+    env["DISPLAY"] = ":" + told[0].strip().decode()
     bus = processes.start("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
                                           "--print-address"], stdout=subprocess.PIPE,
                           stderr=subprocess.DEVNULL, env=env, text=True)
@@ -67,50 +77,64 @@ def run(args, tmp, processes):
     side.await_ready("client", client, 120)
     time.sleep(args.settle)
 
+    # Switches first, untraced (tracing stops the threads at every call); then the calls.
     pid = client.pid
     names = thread_names(pid)
     before = side.thread_switches(pid)
     switches = dict(before)
-    out = os.path.join(tmp, "strace.txt")
-    tracer = processes.start("strace", ["strace", "-f", "-q", "-tt", "-p", str(pid), "-o", out],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     start = time.monotonic()
     while time.monotonic() - start < args.seconds:
         time.sleep(0.5)
         names.update(thread_names(pid))
         switches.update(side.thread_switches(pid))
     seconds = time.monotonic() - start
+    out = os.path.join(tmp, "strace.txt")
+    tracer = processes.start("strace", ["strace", "-f", "-q", "-tt", "-yy", "-p", str(pid),
+                                        "-o", out],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    start = time.monotonic()
+    while time.monotonic() - start < args.seconds:
+        time.sleep(0.5)
+        names.update(thread_names(pid))
+    traced = time.monotonic() - start
     processes.stop(tracer)
 
     calls = collections.defaultdict(collections.Counter)
-    line = re.compile(r"^(\d+)\s+\S+\s+(?:<\.\.\. )?([a-z_0-9]+)[( ]")
+    kinds = collections.defaultdict(collections.Counter)  # call and what its file is
+    target = re.compile(r"^\d+\s+\S+\s+([a-z_0-9]+)\(\d+<([^:>]+)")
+    # A call that another thread's interrupted shows twice: counted at its start.
+    line = re.compile(r"^(\d+)\s+\S+\s+([a-z_0-9]+)\(")
     with open(out, errors="replace") as f:
         for text in f:
             m = line.match(text)
-            if not m or "resumed>" in text and "<..." not in text:
-                continue
-            if text.split()[2].startswith("+++") or text.split()[2].startswith("---"):
+            if not m:
                 continue
             calls[m.group(1)][m.group(2)] += 1
+            t = target.match(text)
+            if t:
+                kinds[m.group(1)][t.group(1) + " " + t.group(2)] += 1
 
-    by_name = collections.defaultdict(lambda: [0, collections.Counter(), 0])
+    by_name = collections.defaultdict(lambda: [0, collections.Counter(), 0, collections.Counter()])
     for tid in set(switches) | set(calls):
         name = names.get(tid, "?")
         entry = by_name[name]
         entry[0] += switches.get(tid, 0) - before.get(tid, 0)
         entry[1].update(calls.get(tid, {}))
         entry[2] += 1
-    print(f"{seconds:.0f} s, per second; machine load {os.getloadavg()[0]:.1f}")
-    print("| thread (count) | wake-ups/s | system calls/s | most frequent (per s) |")
-    print("|---|---|---|---|")
+        entry[3].update(kinds.get(tid, {}))
+    print(f"{seconds:.0f} s untraced, then {traced:.0f} s traced, per second; "
+          f"machine load {os.getloadavg()[0]:.1f}")
+    print("| thread (count) | wake-ups/s | system calls/s | most frequent (per s) | on |")
+    print("|---|---|---|---|---|")
     total_w = total_c = 0
-    for name, (w, c, n) in sorted(by_name.items(), key=lambda kv: -sum(kv[1][1].values())):
+    for name, (w, c, n, k) in sorted(by_name.items(), key=lambda kv: -sum(kv[1][1].values())):
         count = sum(c.values())
         total_w += w
         total_c += count
-        top = ", ".join(f"{k} {v / seconds:.1f}" for k, v in c.most_common(5))
-        print(f"| {name} ({n}) | {w / seconds:.1f} | {count / seconds:.1f} | {top} |")
-    print(f"| all | {total_w / seconds:.1f} | {total_c / seconds:.1f} | |")
+        top = ", ".join(f"{key} {v / traced:.1f}" for key, v in c.most_common(5))
+        on = ", ".join(f"{key} {v / traced:.1f}" for key, v in k.most_common(4))
+        print(f"| {name} ({n}) | {w / seconds:.1f} | {count / traced:.1f} | {top} | {on} |")
+    print(f"| all | {total_w / seconds:.1f} | {total_c / traced:.1f} | | |")
 
 
 def main():
