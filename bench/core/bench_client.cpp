@@ -85,9 +85,9 @@ class StallMeter : public QObject
 public:
     struct Stall
     {
-        double startMs; // CLOCK_MONOTONIC
-        double lengthMs;
-        double cpuMs;
+        double startMs = 0; // CLOCK_MONOTONIC
+        double lengthMs = 0;
+        double cpuMs = 0;
     };
 
     explicit StallMeter(double reportMs)
@@ -98,23 +98,24 @@ public:
             const double now = MonotonicMs();
             const double cpu = MonotonicMs(CLOCK_THREAD_CPUTIME_ID);
             const double gap = now - m_last;
-            if (gap > m_longest)
-                m_longest = gap;
+            const Stall stall { m_last, gap, cpu - m_lastCpu };
+            if (gap > m_longest.lengthMs)
+                m_longest = stall;
             if (gap > m_reportMs)
-                m_stalls.push_back({ m_last, gap, cpu - m_lastCpu });
+                m_stalls.push_back(stall);
             m_last = now;
             m_lastCpu = cpu;
         });
     }
     void Start()
     {
-        m_longest = 0;
+        m_longest = Stall();
         m_stalls.clear();
         m_last = MonotonicMs();
         m_lastCpu = MonotonicMs(CLOCK_THREAD_CPUTIME_ID);
         m_timer.start(1);
     }
-    double LongestMs()
+    Stall Longest()
     {
         m_timer.stop();
         return m_longest;
@@ -126,7 +127,7 @@ private:
     double m_reportMs;
     double m_last = 0;
     double m_lastCpu = 0;
-    double m_longest = 0;
+    Stall m_longest;
     std::vector<Stall> m_stalls;
 };
 
@@ -249,17 +250,17 @@ int main(int argc, char *argv[])
             fprintf(stderr, "no save\n");
             return 1;
         }
-        const double longest = meter.LongestMs();
-        worst = qMax(worst, longest);
+        const StallMeter::Stall longest = meter.Longest();
+        worst = qMax(worst, longest.lengthMs);
         printf("capture + save %d: picture after %lld ms, saved after %lld ms, longest GUI stall "
-               "%.1f ms, resident memory %.1f MB\n",
+               "%.1f ms (from monotonic %.3f s, GUI thread CPU %.1f ms), resident memory %.1f MB\n",
             round + 1, static_cast<long long>(captured), static_cast<long long>(total.elapsed()),
-            longest, ResidentKb() / 1024.0);
+            longest.lengthMs, longest.startMs / 1e3, longest.cpuMs, ResidentKb() / 1024.0);
         for (const StallMeter::Stall &stall : meter.Stalls()) {
             printf("  stall %.1f ms from monotonic %.3f s (GUI thread CPU %.1f ms)\n",
                 stall.lengthMs, stall.startMs / 1e3, stall.cpuMs);
         }
-        goals.AtMost("GUI stall around a capture", longest, StallGoalMs, "ms");
+        goals.AtMost("GUI stall around a capture", longest.lengthMs, StallGoalMs, "ms");
     }
     printf("longest GUI stall over %d captures: %.1f ms\n", captures, worst);
     printf("resident memory before captures %.1f MB, peak during them %.1f MB (+%.1f), after "
