@@ -77,9 +77,24 @@ double MonotonicMs(clockid_t clock = CLOCK_MONOTONIC)
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// Milliseconds the calling thread has waited for a core, runnable but not running
+// (/proc/thread-self/schedstat); 0 where the kernel does not count it.
+double RunQueueMs()
+{
+    static thread_local QFile schedstat("/proc/thread-self/schedstat");
+    if (!schedstat.isOpen() && !schedstat.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    schedstat.seek(0);
+    char text[128] = {};
+    if (schedstat.read(text, sizeof(text) - 1) <= 0)
+        return 0;
+    return QByteArray(text).split(' ').value(1).toDouble() / 1e6;
+}
+
 // Measures the gaps between turns of the event loop while it runs: the longest, and each one
-// over the goal with its monotonic start (to line it up with `perf record -k mono`) and the GUI
-// thread's CPU time inside it (little CPU: the thread waited or was not scheduled).
+// over the goal with its monotonic start (to line it up with `perf record -k mono`), the GUI
+// thread's CPU time inside it and its time waiting for a core (the rest it was blocked or
+// asleep).
 class StallMeter : public QObject
 {
 public:
@@ -88,6 +103,7 @@ public:
         double startMs = 0; // CLOCK_MONOTONIC
         double lengthMs = 0;
         double cpuMs = 0;
+        double queuedMs = 0;
     };
 
     explicit StallMeter(double reportMs)
@@ -97,14 +113,16 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const double now = MonotonicMs();
             const double cpu = MonotonicMs(CLOCK_THREAD_CPUTIME_ID);
+            const double queued = RunQueueMs();
             const double gap = now - m_last;
-            const Stall stall { m_last, gap, cpu - m_lastCpu };
+            const Stall stall { m_last, gap, cpu - m_lastCpu, queued - m_lastQueued };
             if (gap > m_longest.lengthMs)
                 m_longest = stall;
             if (gap > m_reportMs)
                 m_stalls.push_back(stall);
             m_last = now;
             m_lastCpu = cpu;
+            m_lastQueued = queued;
         });
     }
     void Start()
@@ -113,6 +131,7 @@ public:
         m_stalls.clear();
         m_last = MonotonicMs();
         m_lastCpu = MonotonicMs(CLOCK_THREAD_CPUTIME_ID);
+        m_lastQueued = RunQueueMs();
         m_timer.start(1);
     }
     Stall Longest()
@@ -127,6 +146,7 @@ private:
     double m_reportMs;
     double m_last = 0;
     double m_lastCpu = 0;
+    double m_lastQueued = 0;
     Stall m_longest;
     std::vector<Stall> m_stalls;
 };
@@ -253,12 +273,15 @@ int main(int argc, char *argv[])
         const StallMeter::Stall longest = meter.Longest();
         worst = qMax(worst, longest.lengthMs);
         printf("capture + save %d: picture after %lld ms, saved after %lld ms, longest GUI stall "
-               "%.1f ms (from monotonic %.3f s, GUI thread CPU %.1f ms), resident memory %.1f MB\n",
+               "%.1f ms (from monotonic %.3f s, GUI thread CPU %.1f ms, waiting for a core %.1f "
+               "ms), resident memory %.1f MB\n",
             round + 1, static_cast<long long>(captured), static_cast<long long>(total.elapsed()),
-            longest.lengthMs, longest.startMs / 1e3, longest.cpuMs, ResidentKb() / 1024.0);
+            longest.lengthMs, longest.startMs / 1e3, longest.cpuMs, longest.queuedMs,
+            ResidentKb() / 1024.0);
         for (const StallMeter::Stall &stall : meter.Stalls()) {
-            printf("  stall %.1f ms from monotonic %.3f s (GUI thread CPU %.1f ms)\n",
-                stall.lengthMs, stall.startMs / 1e3, stall.cpuMs);
+            printf("  stall %.1f ms from monotonic %.3f s (GUI thread CPU %.1f ms, waiting for a "
+                   "core %.1f ms)\n",
+                stall.lengthMs, stall.startMs / 1e3, stall.cpuMs, stall.queuedMs);
         }
         goals.AtMost("GUI stall around a capture", longest.lengthMs, StallGoalMs, "ms");
     }
