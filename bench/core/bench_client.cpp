@@ -271,6 +271,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         const StallMeter::Stall longest = meter.Longest();
+        Wait([] { return false; }, 300); // the finished upload is let go
         worst = qMax(worst, longest.lengthMs);
         printf("capture + save %d: picture after %lld ms, saved after %lld ms, longest GUI stall "
                "%.1f ms (from monotonic %.3f s, GUI thread CPU %.1f ms, waiting for a core %.1f "
