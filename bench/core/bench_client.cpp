@@ -2,7 +2,10 @@
 // CPU over a quiet minute, resident memory, and the longest GUI-thread stall around a capture
 // and its save.
 //
-//   bench_client [quiet-seconds] [captures]   (defaults 60 and 10; run from the build folder)
+//   bench_client [quiet-seconds] [captures] [none|photo|flat]
+//
+// Defaults 60, 10 and none (the bare server's desktop); run from the build folder. Every stall
+// over the goal is listed with its CLOCK_MONOTONIC start for lining up with a profile.
 //
 // Exits 1 when a goal is missed: CPU <= 0.1 % of a core, GUI stall <= 30 ms.
 
@@ -20,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +31,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -64,52 +70,111 @@ void ResetPeak()
         file.write("5");
 }
 
-// Measures the longest gap between turns of the event loop while it runs.
+double MonotonicMs(clockid_t clock = CLOCK_MONOTONIC)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Milliseconds the calling thread has waited for a core, runnable but not running
+// (/proc/thread-self/schedstat); 0 where the kernel does not count it.
+double RunQueueMs()
+{
+    static thread_local QFile schedstat("/proc/thread-self/schedstat");
+    if (!schedstat.isOpen() && !schedstat.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    schedstat.seek(0);
+    char text[128] = {};
+    if (schedstat.read(text, sizeof(text) - 1) <= 0)
+        return 0;
+    return QByteArray(text).split(' ').value(1).toDouble() / 1e6;
+}
+
+// Measures the gaps between turns of the event loop while it runs: the longest, and each one
+// over the goal with its monotonic start (to line it up with `perf record -k mono`), the GUI
+// thread's CPU time inside it and its time waiting for a core (the rest it was blocked or
+// asleep).
 class StallMeter : public QObject
 {
 public:
-    StallMeter()
+    struct Stall
+    {
+        double startMs = 0; // CLOCK_MONOTONIC
+        double lengthMs = 0;
+        double cpuMs = 0;
+        double queuedMs = 0;
+    };
+
+    explicit StallMeter(double reportMs)
+        : m_reportMs(reportMs)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (now - m_last > m_longest) {
-                m_longest = now - m_last;
-                m_at = m_last;
-            }
+            const double now = MonotonicMs();
+            const double cpu = MonotonicMs(CLOCK_THREAD_CPUTIME_ID);
+            const double queued = RunQueueMs();
+            const double gap = now - m_last;
+            const Stall stall { m_last, gap, cpu - m_lastCpu, queued - m_lastQueued };
+            if (gap > m_longest.lengthMs)
+                m_longest = stall;
+            if (gap > m_reportMs)
+                m_stalls.push_back(stall);
             m_last = now;
+            m_lastCpu = cpu;
+            m_lastQueued = queued;
         });
     }
     void Start()
     {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
+        m_longest = Stall();
+        m_stalls.clear();
+        m_last = MonotonicMs();
+        m_lastCpu = MonotonicMs(CLOCK_THREAD_CPUTIME_ID);
+        m_lastQueued = RunQueueMs();
         m_timer.start(1);
     }
-    double LongestMs()
+    Stall Longest()
     {
         m_timer.stop();
-        return m_longest / 1e6;
+        return m_longest;
     }
+    const std::vector<Stall> &Stalls() const { return m_stalls; }
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-    qint64 m_at = 0;
-
-public:
-    double LongestAtMs() const { return m_at / 1e6; }
+    double m_reportMs;
+    double m_last = 0;
+    double m_lastCpu = 0;
+    double m_lastQueued = 0;
+    Stall m_longest;
+    std::vector<Stall> m_stalls;
 };
 
+// Puts a photo-like or flat office picture on the root window (the benchmark program of the
+// platform folder paints it, so its 33 MB are not counted here).
+bool PaintDesktop(const QString &desktop)
+{
+    if (desktop == "none")
+        return true;
+    const QString painter = QDir::current().filePath("bench/platform/bench_capture");
+    return QProcess::execute(painter, { "paint", desktop }) == 0;
+}
+
+// Runs the event loop until `done` or the time is up. Not QTest::qWait: between its turns it
+// sleeps 10 ms without handling events, which the stall meter would count as stalls.
 bool Wait(const std::function<bool()> &done, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QTest::qWait(20);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start(20);
+    if (!done())
+        loop.exec();
     return done();
 }
 
@@ -120,6 +185,7 @@ int main(int argc, char *argv[])
     ConfigureClientAllocator();
     const int quietSeconds = argc > 1 ? atoi(argv[1]) : 60;
     const int captures = argc > 2 ? atoi(argv[2]) : 10;
+    const QString desktop = argc > 3 ? QString(argv[3]) : QString("none");
     kwtest::PrivateXvfb xvfb;
     if (!xvfb.start({ "-screen", "0", qEnvironmentVariable("KW_BENCH_SCREEN", "3840x2160x24") })) {
         fprintf(stderr, "no Xvfb\n");
@@ -136,6 +202,10 @@ int main(int argc, char *argv[])
     app.setOrganizationName("kestrelworkshop");
     app.setQuitOnLastWindowClosed(false);
     KwInitResources();
+    if (!PaintDesktop(desktop)) {
+        fprintf(stderr, "the desktop could not be painted (bench_capture built?)\n");
+        return 1;
+    }
 
     kwtest::ReferenceService service;
     if (!service.start()) {
@@ -176,7 +246,8 @@ int main(int argc, char *argv[])
     goals.AtMost("quiet tracking CPU", 100.0 * cpu / seconds, 0.1, "% of one core");
 
     // A capture of the 3840x2160 desktop and its save (PNG encoding, upload).
-    StallMeter meter;
+    constexpr double StallGoalMs = 30;
+    StallMeter meter(StallGoalMs);
     QSignalSpy ready(&window, &RosterWindow::CaptureReady);
     QSignalSpy saved(&window, &RosterWindow::ScreenshotSaved);
     const long baselineKb = ResidentKb();
@@ -199,13 +270,21 @@ int main(int argc, char *argv[])
             fprintf(stderr, "no save\n");
             return 1;
         }
-        const double longest = meter.LongestMs();
-        worst = qMax(worst, longest);
+        const StallMeter::Stall longest = meter.Longest();
+        Wait([] { return false; }, 300); // the finished upload is let go
+        worst = qMax(worst, longest.lengthMs);
         printf("capture + save %d: picture after %lld ms, saved after %lld ms, longest GUI stall "
-               "%.1f ms (from %.0f ms)\n",
+               "%.1f ms (from monotonic %.3f s, GUI thread CPU %.1f ms, waiting for a core %.1f "
+               "ms), resident memory %.1f MB\n",
             round + 1, static_cast<long long>(captured), static_cast<long long>(total.elapsed()),
-            longest, meter.LongestAtMs());
-        goals.AtMost("GUI stall around a capture", longest, 30, "ms");
+            longest.lengthMs, longest.startMs / 1e3, longest.cpuMs, longest.queuedMs,
+            ResidentKb() / 1024.0);
+        for (const StallMeter::Stall &stall : meter.Stalls()) {
+            printf("  stall %.1f ms from monotonic %.3f s (GUI thread CPU %.1f ms, waiting for a "
+                   "core %.1f ms)\n",
+                stall.lengthMs, stall.startMs / 1e3, stall.cpuMs, stall.queuedMs);
+        }
+        goals.AtMost("GUI stall around a capture", longest.lengthMs, StallGoalMs, "ms");
     }
     printf("longest GUI stall over %d captures: %.1f ms\n", captures, worst);
     printf("resident memory before captures %.1f MB, peak during them %.1f MB (+%.1f), after "

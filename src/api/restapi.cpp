@@ -3,6 +3,7 @@
 #include "apifields.h"
 #include "apilogwriter.h"
 #include "intervals.h"
+#include "multipartbody.h"
 #include "picturesizes.h"
 #include "settingsprovider.h"
 #include "statustraits.h"
@@ -284,16 +285,29 @@ void RestAPI::AddFormPart(QByteArray &body, const QByteArray &boundary,
     const QByteArray &disposition, const QString &name, const QByteArray &data, bool isLast,
     bool isFile)
 {
-    body += "--" + boundary + "\r\n";
-    body += "Content-Disposition: " + disposition + "; name=\"" + name.toLatin1();
-    if (isFile)
-        body += QByteArray("\"; filename=\"") + ApiFields::UploadFileName + "\"\r\n\r\n";
-    else
-        body += "\"\r\n\r\n";
+    body += FormPartHead(boundary, disposition, name, isFile);
     body += data;
-    body += "\r\n";
+    body += FormPartEnd(boundary, isLast);
+}
+
+QByteArray RestAPI::FormPartHead(
+    const QByteArray &boundary, const QByteArray &disposition, const QString &name, bool isFile)
+{
+    QByteArray head = "--" + boundary + "\r\n";
+    head += "Content-Disposition: " + disposition + "; name=\"" + name.toLatin1();
+    if (isFile)
+        head += QByteArray("\"; filename=\"") + ApiFields::UploadFileName + "\"\r\n\r\n";
+    else
+        head += "\"\r\n\r\n";
+    return head;
+}
+
+QByteArray RestAPI::FormPartEnd(const QByteArray &boundary, bool isLast)
+{
+    QByteArray end = "\r\n";
     if (isLast)
-        body += "--" + boundary + "--\r\n";
+        end += "--" + boundary + "--\r\n";
+    return end;
 }
 
 QString RestAPI::PermissionName(int permission)
@@ -489,7 +503,6 @@ void RestAPI::PostForm(ApiState state, const QUrl &url, const QString &query)
     const int zero = body.indexOf('\0');
     if (zero >= 0)
         body.truncate(zero);
-    m_lastBody = body;
     QNetworkRequest request = MakeRequest(state, url);
     request.setHeader(
         QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -510,25 +523,30 @@ void RestAPI::Get(ApiState state, const QString &url, const QString &params, con
     Log(QString("Param:%1").arg(params));
 }
 
-void RestAPI::PostMultipart(
-    ApiState state, const QUrl &url, const QByteArray &boundary, const QByteArray &body, int ticket)
+void RestAPI::PostMultipart(ApiState state, const QUrl &url, const QByteArray &boundary,
+    const QByteArrayList &pieces, int ticket)
 {
     if (!CheckOnline())
         return;
-    m_lastBody = body;
+    // The file part is sent from its own bytes, not copied into one body.
+    auto *body = new MultipartBody(pieces);
+    body->open(QIODevice::ReadOnly);
     QNetworkRequest request = MakeRequest(state, url);
     request.setAttribute(TicketAttribute, ticket);
-    for (const auto &header : MultipartHeaders(url, boundary, body.size())) {
+    for (const auto &header : MultipartHeaders(url, boundary, int(body->size()))) {
         if (header.first == "Content-Type")
             request.setHeader(QNetworkRequest::ContentTypeHeader, header.second);
         else
             request.setRawHeader(header.first, header.second);
     }
-    LimitAnswer(Send(request, &body));
-    Log(QString("Post query: %1?%2").arg(url.toString(), BodyText(body)));
+    QNetworkReply *reply = Send(request, nullptr, body);
+    body->setParent(reply);
+    LimitAnswer(reply);
+    Log(QString("Post query: %1?%2")
+            .arg(url.toString(), QString::fromLatin1(body->UpToFirstZero())));
 }
 
-QNetworkReply *RestAPI::Send(QNetworkRequest request, const QByteArray *body)
+QNetworkReply *RestAPI::Send(QNetworkRequest request, const QByteArray *body, QIODevice *device)
 {
     // The manager and its cookie jar are shared; cookies are kept per client, as they were.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -543,7 +561,9 @@ QNetworkReply *RestAPI::Send(QNetworkRequest request, const QByteArray *body)
     const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(request.url());
     if (!cookies.isEmpty())
         request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
-    QNetworkReply *reply = body ? m_manager->post(request, *body) : m_manager->get(request);
+    QNetworkReply *reply = body ? m_manager->post(request, *body)
+        : device                ? m_manager->post(request, device)
+                                : m_manager->get(request);
     reply->setParent(this);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { OnRequestFinished(reply); });
     connect(reply, &QNetworkReply::sslErrors, this,
@@ -635,8 +655,9 @@ void RestAPI::UploadScreenshot(QString title, QString activeWindow, int keyStrok
     AddFormPart(
         body, boundary, form, DiaryTeamRoomId, QByteArray::number(teamRoomId), false, false);
     AddFormPart(body, boundary, form, DiaryTimer, TimeText(timer).toLatin1(), false, false);
-    AddFormPart(body, boundary, ImageDisposition, DiaryImage, pngImage, true, true);
-    PostMultipart(ScreenshotUpload, m_endpoints[RowDiaries].url, boundary, body, ticket);
+    body += FormPartHead(boundary, ImageDisposition, DiaryImage, true);
+    PostMultipart(ScreenshotUpload, m_endpoints[RowDiaries].url, boundary,
+        { body, pngImage, FormPartEnd(boundary, true) }, ticket);
 }
 
 void RestAPI::UploadScreensnap(QString title, QString activeWindow, int keyStrokes, int mouseClicks,
@@ -663,8 +684,9 @@ void RestAPI::UploadScreensnap(QString title, QString activeWindow, int keyStrok
     AddFormPart(
         body, boundary, form, SnapPermission, PermissionName(permission).toLatin1(), false, false);
     AddFormPart(body, boundary, form, SnapPassword, password.toLatin1(), false, false);
-    AddFormPart(body, boundary, ImageDisposition, SnapImage, image, true, true);
-    PostMultipart(ScreensnapUpload, m_endpoints[RowScreensnaps].url, boundary, body);
+    body += FormPartHead(boundary, ImageDisposition, SnapImage, true);
+    PostMultipart(ScreensnapUpload, m_endpoints[RowScreensnaps].url, boundary,
+        { body, image, FormPartEnd(boundary, true) });
 }
 
 void RestAPI::GetUpdate()

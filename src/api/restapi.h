@@ -161,6 +161,10 @@ public:
     static void AddFormPart(QByteArray &body, const QByteArray &boundary,
         const QByteArray &disposition, const QString &name, const QByteArray &data, bool isLast,
         bool isFile);
+    // A form part's lines before and after its data.
+    static QByteArray FormPartHead(const QByteArray &boundary, const QByteArray &disposition,
+        const QString &name, bool isFile);
+    static QByteArray FormPartEnd(const QByteArray &boundary, bool isLast);
     static QString PermissionName(int permission);
     // "online", "do not disturb", "offline" or empty when the status sends nothing.
     static QString ChatStatusText(RosterManager::STATUS status);
@@ -278,7 +282,9 @@ private:
     void Get(ApiState state, const QString &url, const QString &params,
         const Headers &headers = Headers());
     // Every request goes out through the shared manager here, with this client's own cookies.
-    QNetworkReply *Send(QNetworkRequest request, const QByteArray *body = nullptr);
+    // A GET, or a POST of `body` or of the open `device` (which must outlive the reply).
+    QNetworkReply *Send(
+        QNetworkRequest request, const QByteArray *body = nullptr, QIODevice *device = nullptr);
     // A picture request, conditional when an earlier answer for url is known.
     void GetPicture(ApiState state, const PictureQueue &queue, const QUrl &url);
     static Headers Conditions(const PictureQueue::Known &known);
@@ -293,7 +299,7 @@ private:
     void DropPrefetches(int kept = 0);
     // `ticket` travels with the request and comes back with its answer.
     void PostMultipart(ApiState state, const QUrl &url, const QByteArray &boundary,
-        const QByteArray &body, int ticket = 0);
+        const QByteArrayList &pieces, int ticket = 0);
     void SendWorkState(QTime time, int teamRoomId, const QString &action);
     // Aborts the reply as soon as its answer is known to exceed MaxAnswerBytes.
     void LimitAnswer(QNetworkReply *reply);
@@ -336,7 +342,6 @@ private:
     QString m_passwordHash;
     std::shared_ptr<QNetworkAccessManager> m_manager; // shared by the clients of a thread
     QNetworkCookieJar *m_cookies = nullptr; // this client's own
-    QByteArray m_lastBody;
     bool m_loggedIn = false;
     int m_memberId = 0;
     QString m_hashKey;

@@ -125,8 +125,6 @@ void CaptureController::Grab()
             GrabFailed();
             return;
         }
-        // The encoder's buffer grew in steps; the record keeps only the bytes.
-        capture.png.squeeze();
         m_misc.ScreenshotInfo().pngBytes = capture.png;
         ShowCapture(QPixmap::fromImage(std::move(capture.preview)), stopCount);
     });
@@ -202,6 +200,8 @@ void CaptureController::SaveScreenshot()
     m_session.ResetWorkingTime();
     // The PNG was written while the desktop was grabbed.
     FinishSave(m_misc.ScreenshotInfo());
+    // The upload or the store has it now; "Last snapshot" needs only the preview.
+    m_misc.ScreenshotInfo().pngBytes = QByteArray();
 }
 
 void CaptureController::FinishSave(const SCREENSHOT_INFO &info)

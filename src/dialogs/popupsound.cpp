@@ -7,10 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSoundEffect>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcSound, "kw.dialogs.sound")
 
@@ -54,13 +55,28 @@ QString PopupSound::PrivateCopy(const QString &resourcePath)
         qCDebug(lcSound) << "no sound" << resourcePath;
         return QString();
     }
+    const QByteArray sound = source.readAll();
     const QString target = folder + QStringLiteral("/popup_sound.wav");
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) < 0 || !copy.commit()) {
+    // Played with every popup: a copy that is already right is not written again.
+    QFile existing(target);
+    if (existing.size() == sound.size() && existing.open(QIODevice::ReadOnly)
+        && existing.readAll() == sound)
+        return target;
+    // Renamed over the old copy once written. Not synced to disk: a sync holds up the popup, and
+    // a copy lost in a crash is written again.
+    const QString part = target + QStringLiteral(".part");
+    QFile copy(part);
+    const bool written = copy.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && copy.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        && copy.write(sound) == sound.size() && copy.flush();
+    copy.close();
+    if (!written
+        || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData())
+            != 0) {
         qCDebug(lcSound) << "cannot write" << target;
+        QFile::remove(part);
         return QString();
     }
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return target;
 }
 

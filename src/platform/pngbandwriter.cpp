@@ -122,5 +122,8 @@ QByteArray PngBandWriter::Finish()
         return QByteArray();
     }
     m_failed = true; // written: no more rows
+    // The buffer grew in steps; the caller keeps only the file. Done here, on the encoding
+    // thread, while the bytes are not shared (otherwise it would be a copy).
+    m_bytes.squeeze();
     return std::exchange(m_bytes, QByteArray());
 }

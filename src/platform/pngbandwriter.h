@@ -18,7 +18,7 @@ public:
 
     // The next rows; false once anything failed or when they would run past the picture.
     bool AddRows(const QImage &rows);
-    // The whole file; empty unless every row was written.
+    // The whole file, without spare capacity; empty unless every row was written.
     QByteArray Finish();
 
 private:

@@ -150,6 +150,9 @@ private slots:
         QTRY_VERIFY(!uploaded.isEmpty());
         QCOMPARE(QImage::fromData(uploaded, "PNG").convertToFormat(QImage::Format_RGB888),
             picture.convertToFormat(QImage::Format_RGB888));
+        // Once handed on, the record keeps only what "Last snapshot" shows.
+        QVERIFY(info.pngBytes.isEmpty());
+        QVERIFY(!info.picture.isNull());
         QCOMPARE(m_desktop.GrabCount(), 1);
     }
 

@@ -1,4 +1,5 @@
 #include "kwresources.h"
+#include "popupsound.h"
 #include "popupwindow.h"
 #include "previewwidget.h"
 #include "settingsprovider.h"
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
+
+#include <sys/stat.h>
 
 // The popup's rules offscreen. The animation and countdown slots are driven by hand where the
 // steps matter; elsewhere the timers run (KW_TIME_SCALE=20: a countdown second is 50 ms).
@@ -292,6 +295,49 @@ private slots:
             QCOMPARE(int(QFileInfo(QFileInfo(file).path()).permissions()) & groupAndOthers, 0);
             QCOMPARE(int(QFileInfo(file).permissions()) & groupAndOthers, 0);
         }
+    }
+
+    // The copy of the built-in sound is written only when it is missing or not the sound.
+    void privateCopy_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // "none": no copy yet
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("no copy yet") << QByteArray("none") << true;
+        QTest::newRow("right copy kept") << QByteArray("same") << false;
+        QTest::newRow("other bytes replaced") << QByteArray("other") << true;
+        QTest::newRow("empty copy replaced") << QByteArray() << true;
+    }
+    void privateCopy()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, rewritten);
+        QFile resource(PopupSound::BuiltInSound);
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        const QByteArray sound = resource.readAll();
+        const QString target = PopupSound::CopyFolder() + "/popup_sound.wav";
+        QFile::remove(target);
+        const auto inode = [&target] {
+            struct stat info = {};
+            return stat(QFile::encodeName(target).constData(), &info) == 0 ? info.st_ino : 0;
+        };
+        ino_t old = 0;
+        if (before != "none") {
+            QVERIFY(QDir().mkpath(PopupSound::CopyFolder()));
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray bytes = before == "same" ? sound
+                : before == "other"                   ? QByteArray(sound.size(), 'x')
+                                                      : before;
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+            file.close();
+            old = inode();
+        }
+        QCOMPARE(PopupSound::PrivateCopy(PopupSound::BuiltInSound), target);
+        QFile copy(target);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), sound);
+        QVERIFY(!QFile::exists(target + ".part"));
+        QCOMPARE(inode() != old, rewritten);
     }
 };
 

@@ -80,8 +80,11 @@ private slots:
             writer.AddRows(Pattern(band, QImage::Format_RGB32));
         const QByteArray png = writer.Finish();
         QCOMPARE(!png.isEmpty(), complete);
-        if (complete)
+        if (complete) {
             QCOMPARE(QImage::fromData(png, "PNG").size(), QSize(8, 5));
+            // No growth slack is handed on (it would be trimmed later by a copy).
+            QCOMPARE(png.capacity(), png.size());
+        }
     }
 
     void previewIsTheMeanOfWhatItCovers()
