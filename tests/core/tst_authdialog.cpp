@@ -7,6 +7,7 @@
 #include "testmain.h"
 
 #include <QBackingStore>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,6 +44,10 @@ private slots:
         const QSize size = dialog.size();
         QVERIFY(!sheet.isEmpty());
         QVERIFY(dialog.backingStore());
+        // compared without a caret: where the focus goes after a sign-in is not the point here
+        if (QWidget *focus = dialog.focusWidget())
+            focus->clearFocus();
+        const QImage before = dialog.grab().toImage();
 
         QSignalSpy signedIn(&dialog, &AuthDialog::OnAuthComplete);
         dialog.on_btnLogIn_clicked();
@@ -61,6 +66,12 @@ private slots:
         QCOMPARE(name->text(), QString("dana"));
         QCOMPARE(password->text(), QString("dana-pass"));
         QVERIFY(name->isEnabled() && password->isEnabled());
+        if (QWidget *focus = dialog.focusWidget())
+            focus->clearFocus();
+        const QImage after = dialog.grab().toImage();
+        QDir().mkpath(qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots");
+        after.save(qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots/signin_shown_again.png");
+        QCOMPARE(after, before);
         dialog.hide();
         SettingsProvider::Instance()->SaveCredentials(QString(), QString());
     }
