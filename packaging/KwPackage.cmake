@@ -1,4 +1,4 @@
-# Debian packages: kestrelworkshop-client (program, hook library, desktop files) and
+# Debian packages: kestrelworkshop-client (program, hook and sound libraries, desktop files) and
 # kestrelworkshop-service (reference service with its systemd unit). scripts/package.sh runs it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrelworkshop)

@@ -11,7 +11,7 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo}
 fi
 cmake "$BUILD_DIR" >/dev/null
-cmake --build "$BUILD_DIR" -j2 --target kestrelworkshop-client kestrelhook \
+cmake --build "$BUILD_DIR" -j2 --target kestrelworkshop-client kestrelhook kestrelsound \
     kestrelworkshop-service kw_packaging_docs
 
 rm -rf "$OUT"

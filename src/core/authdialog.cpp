@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 
 AuthDialog::AuthDialog(QWidget *parent)
@@ -147,6 +148,22 @@ void AuthDialog::showEvent(QShowEvent *event)
         && !ui->txtLoginName->text().isEmpty() && !ui->txtLoginPassword->text().isEmpty()
         && autoSignIn)
         on_btnLogIn_clicked();
+}
+
+void AuthDialog::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    // Hidden for the session. The next show fills the fields and applies the style sheet again,
+    // so their layouts, the parsed sheet, the window and its pixels are given back until then.
+    ui->txtLoginName->clear();
+    ui->txtLoginPassword->clear();
+    setStyleSheet(QString());
+    QTimer::singleShot(0, this, [this] {
+        if (isHidden())
+            destroy();
+    });
 }
 
 void AuthDialog::closeEvent(QCloseEvent *event)

@@ -1,15 +1,14 @@
 #include "popupsound.h"
 
+#include "soundmodule.h"
+#include "soundplayer.h"
 #include "soundserver.h"
 
-#include <QAudioDeviceInfo>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSoundEffect>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -17,8 +16,9 @@ Q_LOGGING_CATEGORY(lcSound, "kw.dialogs.sound")
 
 const char *const PopupSound::BuiltInSound = ":/data/sound.wav";
 
-PopupSound::PopupSound(QObject *parent)
+PopupSound::PopupSound(QObject *parent, const QString &modulePath)
     : QObject(parent)
+    , m_module(std::make_unique<SoundModule>(modulePath))
 { }
 
 PopupSound::~PopupSound() = default;
@@ -82,8 +82,6 @@ QString PopupSound::PrivateCopy(const QString &resourcePath)
 
 QString PopupSound::Play(const QString &path)
 {
-    if (QAudioDeviceInfo::defaultOutputDevice().isNull())
-        qCDebug(lcSound) << "Warning: NAS is disabled. No sound available";
     if (path.isEmpty())
         return QString();
 
@@ -99,10 +97,9 @@ QString PopupSound::Play(const QString &path)
         m_noServerLogged = true;
         return file;
     }
-    if (!m_effect)
-        m_effect = std::make_unique<QSoundEffect>();
-    m_effect->stop();
-    m_effect->setSource(QUrl::fromLocalFile(file));
-    m_effect->play();
+    if (!m_player)
+        m_player = m_module->CreatePlayer();
+    if (m_player)
+        m_player->Play(file);
     return file;
 }

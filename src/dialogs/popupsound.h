@@ -5,7 +5,8 @@
 
 #include <memory>
 
-class QSoundEffect;
+class SoundModule;
+class SoundPlayer;
 
 // The popup's sound. A sound built into the program is played from a copy in a per-user
 // private folder; a missing or unplayable file plays nothing.
@@ -16,7 +17,8 @@ class PopupSound : public QObject
 public:
     static const char *const BuiltInSound;
 
-    explicit PopupSound(QObject *parent = nullptr);
+    // The player comes from the sound module at modulePath, loaded on the first sound.
+    explicit PopupSound(QObject *parent = nullptr, const QString &modulePath = QString());
     ~PopupSound() override;
 
     // The file of a "SOUND_MODE": 1 the built-in sound, 2 the own file, else none (empty).
@@ -31,6 +33,7 @@ public:
     QString Play(const QString &path);
 
 private:
-    std::unique_ptr<QSoundEffect> m_effect;
+    std::unique_ptr<SoundModule> m_module;
+    std::unique_ptr<SoundPlayer> m_player;
     bool m_noServerLogged = false;
 };

@@ -151,9 +151,11 @@ private slots:
 
         QString contents;
         QCOMPARE(Run("dpkg-deb", { "--contents", m_clientDeb }, &contents), 0);
-        static const QRegularExpression hook(
-            "\\./usr/lib/\\S*kestrelworkshop/libkestrelhook\\.so\\n");
-        QVERIFY2(hook.match(contents).hasMatch(), qPrintable(contents));
+        for (const char *library : { "libkestrelhook", "libkestrelsound" }) {
+            const QRegularExpression privateLibrary(
+                QString("\\./usr/lib/\\S*kestrelworkshop/%1\\.so\\n").arg(library));
+            QVERIFY2(privateLibrary.match(contents).hasMatch(), qPrintable(contents));
+        }
         for (const char *file : { "./usr/bin/kestrelworkshop-client\n",
                  "/applications/com.kestrelworkshop.Client.desktop\n",
                  "/metainfo/com.kestrelworkshop.Client.metainfo.xml\n",
@@ -235,6 +237,8 @@ private slots:
             if (line.endsWith("/libkestrelhook.so"))
                 hookPath = line;
         QVERIFY2(!hookPath.isEmpty(), qPrintable(files));
+        // the sound module beside the hook, where the program looks for it
+        QVERIFY(QFileInfo(QFileInfo(hookPath).path() + "/libkestrelsound.so").isFile());
         for (const QString &path : { QString("/usr/bin/kestrelworkshop-client"), hookPath,
                  QString("/usr/share/applications/com.kestrelworkshop.Client.desktop"),
                  QString("/usr/share/metainfo/com.kestrelworkshop.Client.metainfo.xml"),

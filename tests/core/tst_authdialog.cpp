@@ -1,12 +1,17 @@
-// The sign-in dialog's failure message: the generic text, and the certificate's cause under it.
+// The sign-in dialog's failure message: the generic text, and the certificate's cause under it;
+// what the dialog keeps while hidden after a sign-in.
 #include "authdialog.h"
+#include "kwresources.h"
 #include "referenceservice.h"
 #include "settingsprovider.h"
 #include "testmain.h"
 
+#include <QBackingStore>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 class TestAuthDialog : public QObject
@@ -16,7 +21,60 @@ class TestAuthDialog : public QObject
     kwtest::ReferenceService m_service;
 
 private slots:
-    void initTestCase() { QVERIFY(m_service.start()); }
+    void initTestCase()
+    {
+        KwInitResources();
+        QVERIFY(m_service.start());
+    }
+
+    // Hidden after the sign-in, the dialog holds no window, pixels, style sheet or field text;
+    // shown again (sign-out) it looks as before, its fields filled from the stored credentials.
+    void releasedWhileHidden()
+    {
+        m_service.configureClient();
+        AuthDialog dialog;
+        dialog.SetAutoSignIn(false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *name = dialog.findChild<QLineEdit *>("txtLoginName");
+        auto *password = dialog.findChild<QLineEdit *>("txtLoginPassword");
+        name->setText("dana");
+        password->setText("dana-pass");
+        const QString sheet = dialog.styleSheet();
+        const QSize size = dialog.size();
+        QVERIFY(!sheet.isEmpty());
+        QVERIFY(dialog.backingStore());
+        // compared without a caret: where the focus goes after a sign-in is not the point here
+        if (QWidget *focus = dialog.focusWidget())
+            focus->clearFocus();
+        const QImage before = dialog.grab().toImage();
+
+        QSignalSpy signedIn(&dialog, &AuthDialog::OnAuthComplete);
+        dialog.on_btnLogIn_clicked();
+        QVERIFY(signedIn.wait(15000));
+        QVERIFY(dialog.isHidden());
+        QTRY_VERIFY(!dialog.backingStore());
+        QVERIFY(!dialog.windowHandle());
+        QVERIFY(name->text().isEmpty() && password->text().isEmpty());
+        QVERIFY(dialog.styleSheet().isEmpty());
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.backingStore());
+        QCOMPARE(dialog.styleSheet(), sheet);
+        QCOMPARE(dialog.size(), size);
+        QCOMPARE(name->text(), QString("dana"));
+        QCOMPARE(password->text(), QString("dana-pass"));
+        QVERIFY(name->isEnabled() && password->isEnabled());
+        if (QWidget *focus = dialog.focusWidget())
+            focus->clearFocus();
+        const QImage after = dialog.grab().toImage();
+        QDir().mkpath(qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots");
+        after.save(qEnvironmentVariable("KW_BUILD_DIR") + "/screenshots/signin_shown_again.png");
+        QCOMPARE(after, before);
+        dialog.hide();
+        SettingsProvider::Instance()->SaveCredentials(QString(), QString());
+    }
 
     void failureMessage_data()
     {
