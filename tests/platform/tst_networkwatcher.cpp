@@ -196,6 +196,8 @@ void TestNetworkWatcher::realInterfaces()
 void TestNetworkWatcher::liveChanges()
 {
     if (qEnvironmentVariableIsEmpty("KW_NETNS_CHILD")) {
+        if (QProcess::execute("unshare", { "-rn", "true" }) != 0)
+            QSKIP("no network namespace of our own here (unshare -rn)");
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KW_NETNS_CHILD", "1");
@@ -204,7 +206,7 @@ void TestNetworkWatcher::liveChanges()
         child.start("unshare", { "-rn", QCoreApplication::applicationFilePath(), "liveChanges" });
         QVERIFY(child.waitForFinished(60000));
         if (child.exitCode() == 77)
-            QSKIP("no network namespace of our own here (unshare -rn, ip)");
+            QSKIP("no interfaces can be made in our own network namespace (ip)");
         QCOMPARE(child.exitCode(), 0);
         return;
     }
