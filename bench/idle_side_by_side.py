@@ -262,26 +262,13 @@ def await_ready(name, proc, timeout):
     raise SetupError(f"{name}: not signed in and tracking after {timeout} s")
 
 
-def one_run(args, number, processes, use_perf):
-    tmp = tempfile.mkdtemp(prefix=f"kw-idle-{number}-", dir=args.keep)
-    try:
-        return measure(args, tmp, processes, use_perf)
-    finally:
-        processes.stop_all()
-        if not args.keep:
-            shutil.rmtree(tmp, ignore_errors=True)
-
-
-def measure(args, tmp, processes, use_perf):
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "QT_"))}
-    env["HOME"] = os.path.join(tmp, "home")
-    os.makedirs(env["HOME"])
-
+def start_session(processes, env, screen):
+    """A private Xvfb and D-Bus session bus; sets DISPLAY and DBUS_SESSION_BUS_ADDRESS in env."""
     # private X server; it tells its display number on a pipe
     read_fd, write_fd = os.pipe()
     xvfb = processes.start("Xvfb", ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp",
                                     "+extension", "XInputExtension", "+extension",
-                                    "MIT-SCREEN-SAVER", "-screen", "0", args.screen],
+                                    "MIT-SCREEN-SAVER", "-screen", "0", screen],
                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
     os.close(write_fd)
@@ -304,6 +291,24 @@ def measure(args, tmp, processes, use_perf):
                           stderr=subprocess.DEVNULL, env=env, text=True)
     env["DBUS_SESSION_BUS_ADDRESS"] = wait_for("dbus-daemon", bus.stdout.readline, 20,
                                                bus).strip()
+
+
+def one_run(args, number, processes, use_perf):
+    tmp = tempfile.mkdtemp(prefix=f"kw-idle-{number}-", dir=args.keep)
+    try:
+        return measure(args, tmp, processes, use_perf)
+    finally:
+        processes.stop_all()
+        if not args.keep:
+            shutil.rmtree(tmp, ignore_errors=True)
+
+
+def measure(args, tmp, processes, use_perf):
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "QT_"))}
+    env["HOME"] = os.path.join(tmp, "home")
+    os.makedirs(env["HOME"])
+
+    start_session(processes, env, args.screen)
 
     service_program = os.path.join(args.build_dir, "service", "kestrelworkshop-service")
     services = {}

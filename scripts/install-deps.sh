@@ -11,7 +11,7 @@ PACKAGES=(
     dbus python3-dbusmock libevdev-dev
     libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qtwayland5
     sway grim wtype
-    workrave strace linux-perf heaptrack
+    workrave strace linux-perf heaptrack iproute2
     prosody
     qt5-image-formats-plugins fonts-dejavu-core fonts-noto-core librsvg2-bin
     openssl qttranslations5-l10n

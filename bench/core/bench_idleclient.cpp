@@ -9,6 +9,7 @@
 #include "benchsignin.h"
 #include "clientallocator.h"
 #include "kwresources.h"
+#include "networkwatcher.h"
 #include "rosterwindow.h"
 #include "settingsprovider.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
 {
     ConfigureClientAllocator();
     qputenv("QT_XCB_GL_INTEGRATION", "none"); // as the client's main() does
+    NetworkWatcher::StopBearerPolling(); // as main() does too
     QApplication app(argc, argv);
     app.setApplicationName("Kestrelworkshop Client");
     app.setOrganizationName("kestrelworkshop");

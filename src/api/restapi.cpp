@@ -4,6 +4,7 @@
 #include "apilogwriter.h"
 #include "intervals.h"
 #include "multipartbody.h"
+#include "networkwatcher.h"
 #include "picturesizes.h"
 #include "settingsprovider.h"
 #include "statustraits.h"
@@ -19,7 +20,6 @@
 #include <QMetaMethod>
 #include <QMutex>
 #include <QNetworkAccessManager>
-#include <QNetworkConfigurationManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkInterface>
@@ -119,10 +119,6 @@ QSslConfiguration TlsConfiguration(int *generation)
     *generation = ++cache.generation;
     return config;
 }
-
-// How long an answer about the network's state is used again: a picture chain sends many
-// requests in a row.
-constexpr int OnlineAnswerMs = 2000;
 
 // The text after the last "." of the URL's path.
 QString PathSuffix(const QUrl &url)
@@ -423,17 +419,7 @@ bool RestAPI::IsOnline() const
     // A service on this machine is reachable without any network interface being up.
     if (m_localService)
         return true;
-    thread_local QElapsedTimer asked;
-    thread_local bool online = false;
-    if (asked.isValid() && !asked.hasExpired(OnlineAnswerMs))
-        return online;
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    QNetworkConfigurationManager manager;
-    online = manager.isOnline();
-    QT_WARNING_POP
-    asked.start();
-    return online;
+    return NetworkWatcher::Shared()->IsOnline();
 }
 
 bool RestAPI::Logging() const

@@ -1,6 +1,7 @@
 #include "commandline.h"
 #include "instancechannel.h"
 #include "kwresources.h"
+#include "networkwatcher.h"
 #include "rosterwindow.h"
 #include "singleinstance.h"
 #include "translationloader.h"
@@ -82,6 +83,9 @@ int main(int argc, char *argv[])
     // stack (tens of megabytes resident) for nothing.
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    // The network's state comes from NetworkWatcher; the network managers' own view would cost
+    // an interface scan every 10 s.
+    NetworkWatcher::StopBearerPolling();
     // Developer detail and progress notes stay off the terminal unless QT_LOGGING_RULES asks.
     QLoggingCategory::setFilterRules(QStringLiteral("kw.*.debug=false\nkw.*.info=false"));
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

@@ -113,8 +113,9 @@ void LogFile::Append(const QByteArray &entry)
     qint64 size = entry.size();
     if (m_limit > 0) {
         struct stat st = {};
-        // The first entry since a flush: the file may have changed meanwhile.
-        if (m_pending == 0 && m_fd >= 0 && ::fstat(m_fd, &st) == 0)
+        // Past the limit by our own count: the file may have been emptied or moved away since
+        // the last flush. (A flush looks at the file anyway; growth by others is found there.)
+        if (m_size + m_pending > m_limit && m_fd >= 0 && ::fstat(m_fd, &st) == 0)
             m_size = st.st_size;
         size = qMin(size, m_limit);
         // The file past its limit is emptied before the entry, pending entries with it.

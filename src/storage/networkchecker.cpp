@@ -1,14 +1,11 @@
 #include "networkchecker.h"
 
+#include "networkwatcher.h"
 #include "settingsprovider.h"
 
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QUrl>
-
-QT_WARNING_PUSH
-QT_WARNING_DISABLE_DEPRECATED
-#include <QNetworkConfigurationManager>
 
 Q_DECLARE_LOGGING_CATEGORY(lcStorage)
 
@@ -54,12 +51,14 @@ bool NetworkChecker::HostIsLocal() const
 
 void NetworkChecker::FollowNetwork()
 {
-    if (m_manager || HostIsLocal())
+    if (m_following || HostIsLocal())
         return;
-    m_manager = std::make_unique<QNetworkConfigurationManager>();
-    connect(m_manager.get(), &QNetworkConfigurationManager::onlineStateChanged, this,
-        &NetworkChecker::OnlineChanged);
-    m_manager->updateConfigurations();
+    m_following = true;
+    connect(NetworkWatcher::Shared(), &NetworkWatcher::OnlineChanged, this, [this](bool online) {
+        // A service on this machine stays reachable whatever the interfaces do.
+        if (!HostIsLocal() && SignalsChanges())
+            emit OnlineChanged(online);
+    });
 }
 
 bool NetworkChecker::IsOnline()
@@ -69,10 +68,8 @@ bool NetworkChecker::IsOnline()
     if (HostIsLocal())
         return true;
     FollowNetwork();
-    // The long-lived manager follows the interfaces by itself; asking it is cheap.
-    return m_manager->isOnline();
+    return NetworkWatcher::Shared()->IsOnline();
 }
-QT_WARNING_POP
 
 QString NetworkChecker::ServiceHost()
 {

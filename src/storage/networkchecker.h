@@ -5,17 +5,11 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
-
-QT_WARNING_PUSH
-QT_WARNING_DISABLE_DEPRECATED
-class QNetworkConfigurationManager;
-QT_WARNING_POP
 
 // Tells the capture path whether the network is up and whether the service's host name
 // resolved. Look-ups run asynchronously; their answer arrives on the event loop. A change of
 // the network's state is told by OnlineChanged; for a service on this machine there is none,
-// and no network configuration manager (with its bearer thread) is started at all.
+// and the network is not watched at all.
 class NetworkChecker : public QObject
 {
     Q_OBJECT
@@ -28,8 +22,8 @@ public:
     static QString ServiceHost();
 
     void SetHost(QString host);
-    // Whether the network is up (always for a service on this machine); a fresh answer each
-    // call, from a manager that lives as long as the checker.
+    // Whether the network is up (always for a service on this machine), as the shared network
+    // watcher last saw it.
     bool IsOnline();
     // Whether OnlineChanged tells every change of IsOnline (not while a test replaces it).
     bool SignalsChanges() const;
@@ -52,7 +46,7 @@ private:
 
     QString m_hostUrl;
     int m_value;
-    std::unique_ptr<QNetworkConfigurationManager> m_manager;
+    bool m_following = false; // connected to the network watcher
     bool m_reachable = true;
     QHostInfo m_hostInfo;
     int m_lookupId = -1;

@@ -1,6 +1,7 @@
 // The outgoing side of the API client: bytes on the wire, encoding, pre-send checks.
 #include "apifields.h"
 #include "cannedhttpserver.h"
+#include "fake/fakenetworkwatcher.h"
 #include "restapi.h"
 #include "settingsprovider.h"
 #include "testmain.h"
@@ -421,7 +422,31 @@ private slots:
         QVERIFY(m_server.requests().isEmpty());
     }
 
-    void loopbackServiceCountsAsOnline() { QVERIFY(m_api->IsOnline()); }
+    // A remote service is online as the network watcher tells; a loopback one always.
+    void onlineFollowsTheWatcher_data()
+    {
+        QTest::addColumn<QString>("apiUrl");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("remote") << QStringLiteral("https://diary.example.org") << true;
+        QTest::newRow("loopback") << m_server.baseUrl() << false;
+    }
+
+    void onlineFollowsTheWatcher()
+    {
+        QFETCH(QString, apiUrl);
+        QFETCH(bool, followed);
+        FakeNetworkWatcher network(false);
+        NetworkWatcher::SetShared(&network);
+        SettingsProvider::Instance()->SetValue("/service/ApiUrl", apiUrl);
+        RestAPI api("anna", "secret");
+        SettingsProvider::Instance()->SetValue("/service/ApiUrl", m_server.baseUrl());
+        const bool offline = api.IsOnline();
+        network.Set(true);
+        const bool online = api.IsOnline();
+        NetworkWatcher::SetShared(nullptr);
+        QCOMPARE(offline, !followed);
+        QVERIFY(online);
+    }
 
     void certificateProblems_data()
     {

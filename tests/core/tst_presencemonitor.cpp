@@ -1,4 +1,5 @@
 #include "fake/fakedesktopstate.h"
+#include "fake/fakenetworkwatcher.h"
 #include "intervals.h"
 #include "presencemonitor.h"
 #include "sessionfixture.h"
@@ -42,6 +43,7 @@ private slots:
         m.reset();
         f.reset();
         m_desktop.reset();
+        NetworkWatcher::SetShared(nullptr);
         NetworkChecker::SetOnlineTest([this] { return m_online; });
     }
 
@@ -127,6 +129,23 @@ private slots:
         m_online = true;
         m->Check();
         QCOMPARE(f->session.Status(), RosterManager::STATUS_ONLINE_TRACKING);
+    }
+
+    // A remote service: the interfaces' changes alone, told by the watcher, move the status
+    // while tracking; no timer runs for them.
+    void networkEventsWhileTracking()
+    {
+        FakeNetworkWatcher watcher(true);
+        NetworkWatcher::SetShared(&watcher);
+        f->network.SetHost("diary.example.org");
+        startEventDriven();
+        f->session.Start("Alpha", 7);
+        QTRY_COMPARE(f->session.Status(), RosterManager::STATUS_ONLINE_TRACKING);
+        watcher.Set(false);
+        QTRY_COMPARE(f->session.Status(), RosterManager::STATUS_CACHED);
+        QVERIFY(!m->Timer().isActive());
+        watcher.Set(true);
+        QTRY_COMPARE(f->session.Status(), RosterManager::STATUS_ONLINE_TRACKING);
     }
 
     void timerRunsForWhatIsNotTold_data()

@@ -154,6 +154,47 @@ private slots:
         QCOMPARE(QFileInfo(LogPath()).size(), emptied ? line : existing + line);
     }
 
+    // The open log changed by someone else near the limit: emptied (rotated by copying), nothing
+    // of ours is lost; grown past the limit, it is emptied before our entries.
+    void changedByOthers_data()
+    {
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("emptied") << true;
+        QTest::newRow("grown past the limit") << false;
+    }
+    void changedByOthers()
+    {
+        QFETCH(bool, emptied);
+        ActionLog log(LogPath(), 1);
+        {
+            QFile f(LogPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(1048000, 'x'));
+        }
+        log.Write("first");
+        log.Flush();
+        {
+            QFile f(LogPath());
+            QVERIFY(f.open(QIODevice::Append));
+            if (emptied)
+                QVERIFY(f.resize(0));
+            else
+                f.write(QByteArray(1000, 'x'));
+        }
+        QByteArray lines;
+        for (int i = 0; i < 20; ++i) {
+            log.Write(QString("line %1").arg(i));
+            lines += "[T] - Action: line " + QByteArray::number(i) + "\r\n";
+        }
+        log.Flush();
+        const QByteArray text = StripPrefixes(OnDisk(LogPath()));
+        QVERIFY(!text.contains('x'));
+        if (emptied)
+            QCOMPARE(text, lines);
+        else
+            QVERIFY(text.endsWith("line 19\r\n"));
+    }
+
     void noLimitWithZero()
     {
         ActionLog log(LogPath(), 0);

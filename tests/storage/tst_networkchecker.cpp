@@ -1,3 +1,4 @@
+#include "fake/fakenetworkwatcher.h"
 #include "networkchecker.h"
 #include "settingsprovider.h"
 #include "testmain.h"
@@ -27,9 +28,12 @@ class TestNetworkChecker : public QObject
     Q_OBJECT
 
 private slots:
-    // First: once started, the bearer thread stays.
-    void localServiceNeedsNoNetworkManager();
-    void remoteServiceIsFollowed();
+    void cleanup();
+    void noBearerThread();
+    void followsTheWatcher_data();
+    void followsTheWatcher();
+    void hostMovesBetweenLocalAndRemote();
+    void testAnswerIsNotSignalled();
     void reachableBeforeFirstLookup();
     void lookup_data();
     void lookup();
@@ -39,32 +43,87 @@ private slots:
     void serviceHost();
 };
 
-void TestNetworkChecker::localServiceNeedsNoNetworkManager()
+void TestNetworkChecker::cleanup()
 {
-    for (const QString host : { "127.0.0.1", "localhost", "127.0.0.2" }) {
+    NetworkWatcher::SetShared(nullptr);
+    NetworkChecker::SetOnlineTest({});
+}
+
+// The network library's own scans of the interfaces never start, for any host.
+void TestNetworkChecker::noBearerThread()
+{
+    for (const QString host : { "127.0.0.1", "localhost", "127.0.0.2", "diary.example.org" }) {
         NetworkChecker checker(nullptr, host, 0);
-        QSignalSpy changed(&checker, &NetworkChecker::OnlineChanged);
-        QVERIFY(checker.IsOnline());
         QVERIFY(checker.SignalsChanges());
+        checker.IsOnline();
         QTest::qWait(50);
         QVERIFY2(!BearerThreadRuns(), qPrintable(host));
-        QCOMPARE(changed.count(), 0);
     }
 }
 
-void TestNetworkChecker::remoteServiceIsFollowed()
+void TestNetworkChecker::followsTheWatcher_data()
 {
-    NetworkChecker checker(nullptr, QStringLiteral("127.0.0.1"), 0);
-    checker.SetHost(QStringLiteral("diary.example.org"));
-    QVERIFY(checker.SignalsChanges());
-    checker.IsOnline();
-    QTRY_VERIFY(BearerThreadRuns());
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("remote") << QStringLiteral("diary.example.org") << true;
+    QTest::newRow("local address") << QStringLiteral("127.0.0.1") << false;
+    QTest::newRow("localhost") << QStringLiteral("localhost") << false;
+}
 
-    // A test's own answer is not told by signals.
+void TestNetworkChecker::followsTheWatcher()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, followed);
+    FakeNetworkWatcher network(true);
+    NetworkWatcher::SetShared(&network);
+    NetworkChecker checker(nullptr, host, 0);
+    QSignalSpy changed(&checker, &NetworkChecker::OnlineChanged);
+    QVERIFY(checker.IsOnline());
+    network.Set(false);
+    QCOMPARE(checker.IsOnline(), !followed);
+    network.Set(true);
+    QVERIFY(checker.IsOnline());
+    if (!followed) {
+        QCOMPARE(changed.count(), 0);
+        return;
+    }
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    QCOMPARE(changed.at(1).at(0).toBool(), true);
+}
+
+// Offline, a move to a remote host goes offline and back to a local one online; once local,
+// the interfaces' changes are not told.
+void TestNetworkChecker::hostMovesBetweenLocalAndRemote()
+{
+    FakeNetworkWatcher network(false);
+    NetworkWatcher::SetShared(&network);
+    NetworkChecker checker(nullptr, QStringLiteral("127.0.0.1"), 0);
+    QSignalSpy changed(&checker, &NetworkChecker::OnlineChanged);
+    QVERIFY(checker.IsOnline());
+    checker.SetHost(QStringLiteral("diary.example.org"));
+    QVERIFY(!checker.IsOnline());
+    checker.SetHost(QStringLiteral("localhost"));
+    QVERIFY(checker.IsOnline());
+    network.Set(true);
+    network.Set(false);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    QCOMPARE(changed.at(1).at(0).toBool(), true);
+}
+
+// A test's own answer is not told by signals.
+void TestNetworkChecker::testAnswerIsNotSignalled()
+{
+    FakeNetworkWatcher network(true);
+    NetworkWatcher::SetShared(&network);
+    NetworkChecker checker(nullptr, QStringLiteral("diary.example.org"), 0);
+    QSignalSpy changed(&checker, &NetworkChecker::OnlineChanged);
     NetworkChecker::SetOnlineTest([] { return false; });
     QVERIFY(!checker.SignalsChanges());
     QVERIFY(!checker.IsOnline());
-    NetworkChecker::SetOnlineTest({});
+    network.Set(false);
+    QCOMPARE(changed.count(), 0);
 }
 
 void TestNetworkChecker::reachableBeforeFirstLookup()
