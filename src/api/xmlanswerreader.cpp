@@ -96,6 +96,7 @@ void XmlAnswerReader::Scan() const
         return;
     m_scanned = true;
     BoundedReader xml(m_text);
+    m_tokens.reserve(size_t(m_text.size() / 16));
     while (!xml.atEnd()) {
         Token token;
         token.type = xml.next();
@@ -120,7 +121,7 @@ void XmlAnswerReader::Scan() const
         } else if (token.type == QXmlStreamReader::Characters) {
             token.text = OwnCopy(xml.text());
         }
-        m_tokens.append(token);
+        m_tokens.push_back(std::move(token));
     }
     m_hasError = xml.hasError();
 }
@@ -161,7 +162,7 @@ QVariant XmlAnswerReader::value(const QString &name) const
     const int index = NameIndex(name);
     if (m_hasError || index < 0)
         return missing;
-    int i = 0;
+    size_t i = 0;
     while (i < m_tokens.size()
         && !(m_tokens.at(i).type == QXmlStreamReader::StartElement && m_tokens.at(i).name == index))
         ++i;
@@ -212,7 +213,7 @@ const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &it
     QVector<int> waiting; // items waiting for the text of pendingKey
     int pendingKey = -1;
 
-    for (const Token &token : qAsConst(m_tokens)) {
+    for (const Token &token : m_tokens) {
         if (!waiting.isEmpty()) {
             const QString text
                 = token.type == QXmlStreamReader::Characters ? token.text : QString();

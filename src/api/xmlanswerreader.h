@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <vector>
+
 // Reads values out of the service's XML answers. The text is parsed once, on the first query;
 // every query then reads the tokens kept from that pass, and results of repeated item queries
 // are kept, so reading a long list stays linear.
@@ -55,7 +57,7 @@ private:
     QString m_text;
     mutable bool m_scanned = false;
     mutable bool m_hasError = false;
-    mutable QVector<Token> m_tokens;
+    mutable std::vector<Token> m_tokens;
     mutable QVector<QString> m_names; // element names, each once
     mutable QMultiHash<uint, int> m_nameHashes; // hash of a name -> its index in m_names
     mutable QVector<int> m_counts; // start elements per name index
