@@ -104,13 +104,7 @@ void XmlAnswerReader::Scan() const
         if (token.type == QXmlStreamReader::StartElement) {
             const QStringRef name = xml.name();
             const uint hash = NameHash(name.unicode(), name.size());
-            for (auto it = m_nameHashes.constFind(hash);
-                 it != m_nameHashes.constEnd() && it.key() == hash; ++it) {
-                if (m_names.at(it.value()) == name) {
-                    token.name = it.value();
-                    break;
-                }
-            }
+            token.name = FindName(hash, name);
             if (token.name < 0) {
                 token.name = m_names.size();
                 m_names.append(OwnCopy(name));
@@ -126,10 +120,9 @@ void XmlAnswerReader::Scan() const
     m_hasError = xml.hasError();
 }
 
-int XmlAnswerReader::NameIndex(const QString &name) const
+// The index of the element name equal to name whose hash is hash; -1 when there is none.
+template <typename Name> int XmlAnswerReader::FindName(uint hash, const Name &name) const
 {
-    Scan();
-    const uint hash = NameHash(name.constData(), name.size());
     for (auto it = m_nameHashes.constFind(hash); it != m_nameHashes.constEnd() && it.key() == hash;
          ++it) {
         if (m_names.at(it.value()) == name)
@@ -138,16 +131,16 @@ int XmlAnswerReader::NameIndex(const QString &name) const
     return -1;
 }
 
+int XmlAnswerReader::NameIndex(const QString &name) const
+{
+    Scan();
+    return FindName(NameHash(name.constData(), name.size()), name);
+}
+
 int XmlAnswerReader::NameIndex(QLatin1String name) const
 {
     Scan();
-    const uint hash = NameHash(name);
-    for (auto it = m_nameHashes.constFind(hash); it != m_nameHashes.constEnd() && it.key() == hash;
-         ++it) {
-        if (m_names.at(it.value()) == name)
-            return it.value();
-    }
-    return -1;
+    return FindName(NameHash(name), name);
 }
 
 int XmlAnswerReader::count(const QString &name) const

@@ -49,6 +49,7 @@ private:
     using Fields = QHash<int, QString>;
 
     void Scan() const;
+    template <typename Name> int FindName(uint hash, const Name &name) const;
     int NameIndex(const QString &name) const;
     int NameIndex(QLatin1String name) const;
     QVariant ItemField(const QString &itemName, int field, int index) const;
