@@ -439,10 +439,11 @@ void RestAPI::Log(const QString &text)
     if (!Logging())
         return;
     QString line = ApiLogWriter::Mask(text);
-    if (!m_hashKey.isEmpty())
-        line.replace(m_hashKey, QLatin1String("***"));
-    if (!m_passwordHash.isEmpty())
-        line.replace(m_passwordHash, QLatin1String("***"));
+    // contains() first: replace() sets up a matcher even when there is nothing to find.
+    for (const QString *secret : { &m_hashKey, &m_passwordHash }) {
+        if (!secret->isEmpty() && line.contains(*secret))
+            line.replace(*secret, QLatin1String("***"));
+    }
     emit NetworkManagerLogSignal(line);
 }
 
@@ -891,8 +892,9 @@ bool RestAPI::HandleAnswer(const Answer &answer)
         }
     }
     if (logging) {
-        Log(QString("Current API state: %1Error code: %2").arg(state).arg(answer.error));
-        Log(QString("API url: %1").arg(url));
+        Log(QLatin1String("Current API state: ") + QString::number(state)
+            + QLatin1String("Error code: ") + QString::number(answer.error));
+        Log(QLatin1String("API url: ") + url);
     }
 
     Log("Data recieved try to read to byte array");
@@ -1115,10 +1117,10 @@ void RestAPI::HandleTeams(const XmlAnswerReader &reader, const QString &text)
     const int n = reader.count(item);
     for (int i = 0; i < n; ++i) {
         RosterManager::ROSTER_GROUP group;
-        group.roomId = reader.item(item, "Room_ID", i).toInt();
+        group.roomId = reader.item(item, QLatin1String("Room_ID"), i).toInt();
         group.expanded = true;
-        group.description = reader.item(item, "Room_Description", i).toString();
-        group.name = reader.item(item, "Room_Name", i).toString();
+        group.description = reader.item(item, QLatin1String("Room_Description"), i).toString();
+        group.name = reader.item(item, QLatin1String("Room_Name"), i).toString();
         group.membersLoaded = false;
         m_roster.AppendGroup(group);
     }
@@ -1144,9 +1146,11 @@ void RestAPI::HandleMembers(const XmlAnswerReader &reader)
         const QString item = QLatin1String(ApiFields::ListItem);
         const int n = reader.count(item);
         for (int i = 0; i < n; ++i) {
-            auto v = [&](const char *field) { return reader.item(item, field, i).toString(); };
+            auto v = [&](const char *field) {
+                return reader.item(item, QLatin1String(field), i).toString();
+            };
             RosterManager::ROSTER_ITEM member;
-            member.memberId = reader.item(item, "Member_ID", i).toInt();
+            member.memberId = reader.item(item, QLatin1String("Member_ID"), i).toInt();
             member.roomId = m_currentTeamId;
             member.fullName = v("Member_NameF") + ' ' + v("Member_NameL");
             member.userName = v("Member_Username");
@@ -1285,8 +1289,10 @@ void RestAPI::GetPicture(ApiState state, const PictureQueue &queue, const QUrl &
     if (!CheckOnline())
         return;
     FetchPicture(state, queue, url);
-    Log(QString("Get query url: %1").arg(url.toString()));
-    Log(QString("Param:%1").arg(QString()));
+    if (Logging()) {
+        Log(QLatin1String("Get query url: ") + url.toString());
+        Log("Param:");
+    }
     TakePrefetched();
 }
 
@@ -1617,8 +1623,9 @@ void RestAPI::FinishAvatar(const RosterPicture &picture)
 {
     const int memberId = m_avatars.Current().memberId;
     const int teamId = m_avatars.Current().teamId;
-    Log(QString("Picture created.Delete first element. Total elements in avatar array: %1")
-            .arg(m_avatars.Size()));
+    if (Logging())
+        Log(QLatin1String("Picture created.Delete first element. Total elements in avatar array: ")
+            + QString::number(m_avatars.Size()));
     m_avatars.Serve(QPixmap()); // the roster keeps the picture
     Log("Avatar removed from array");
     Log("Add to avatars list");
@@ -1633,7 +1640,8 @@ void RestAPI::FinishAvatar(const RosterPicture &picture)
 void RestAPI::HandleSnapshot(const Answer &answer)
 {
     Log("CurrentState: GetUserSnapshotState");
-    Log(QString("Snapshot array len: %1").arg(m_snapshots.Size()));
+    if (Logging())
+        Log(QLatin1String("Snapshot array len: ") + QString::number(m_snapshots.Size()));
     if (m_snapshots.CurrentIndex() < 0) {
         Log("Snapshots recieved");
         emit ApiDataOk(SnapshotsLoadedState, 0);
@@ -1653,8 +1661,9 @@ void RestAPI::FinishSnapshot(const RosterPicture &picture)
 {
     const int memberId = m_snapshots.Current().memberId;
     const int teamId = m_snapshots.Current().teamId;
-    Log(QString("Fill  pixmap - ok. Try to remove from array. Array len: %1")
-            .arg(m_snapshots.Size()));
+    if (Logging())
+        Log(QLatin1String("Fill  pixmap - ok. Try to remove from array. Array len: ")
+            + QString::number(m_snapshots.Size()));
     m_snapshots.Serve(QPixmap()); // the roster keeps the picture
     Log("Snapshot removed.Add to list");
     StoreMemberPicture(teamId, memberId, picture, true);

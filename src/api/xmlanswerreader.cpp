@@ -46,6 +46,23 @@ QString OwnCopy(const QStringRef &text)
     return QString(text.unicode(), text.size());
 }
 
+// The same value for a name whatever holds it.
+uint NameHash(const QChar *data, int size)
+{
+    uint h = 2166136261u;
+    for (int i = 0; i < size; ++i)
+        h = (h ^ data[i].unicode()) * 16777619u;
+    return h;
+}
+
+uint NameHash(QLatin1String name)
+{
+    uint h = 2166136261u;
+    for (int i = 0; i < name.size(); ++i)
+        h = (h ^ uchar(name.data()[i])) * 16777619u;
+    return h;
+}
+
 } // namespace
 
 XmlAnswerReader::XmlAnswerReader(const QString &text)
@@ -57,8 +74,13 @@ void XmlAnswerReader::SetText(const QString &text)
 {
     ++g_textsGiven;
     m_text = text;
+    m_scanned = false;
+    m_hasError = false;
+    m_tokens.clear();
+    m_names.clear();
+    m_nameHashes.clear();
+    m_counts.clear();
     m_items.clear();
-    m_hasError = -1;
 }
 
 int XmlAnswerReader::TextsGiven()
@@ -66,59 +88,107 @@ int XmlAnswerReader::TextsGiven()
     return g_textsGiven.load();
 }
 
-int XmlAnswerReader::count(const QString &name) const
+// The one reading pass: every token up to the end of the text or its first error (that one
+// included), with element names kept once each.
+void XmlAnswerReader::Scan() const
 {
+    if (m_scanned)
+        return;
+    m_scanned = true;
     BoundedReader xml(m_text);
-    int n = 0;
+    m_tokens.reserve(size_t(m_text.size() / 16));
     while (!xml.atEnd()) {
-        if (xml.next() == QXmlStreamReader::StartElement && xml.name() == name)
-            ++n;
+        Token token;
+        token.type = xml.next();
+        token.depth = xml.depth();
+        if (token.type == QXmlStreamReader::StartElement) {
+            const QStringRef name = xml.name();
+            const uint hash = NameHash(name.unicode(), name.size());
+            token.name = FindName(hash, name);
+            if (token.name < 0) {
+                token.name = m_names.size();
+                m_names.append(OwnCopy(name));
+                m_nameHashes.insert(hash, token.name);
+                m_counts.append(0);
+            }
+            ++m_counts[token.name];
+        } else if (token.type == QXmlStreamReader::Characters) {
+            token.text = OwnCopy(xml.text());
+        }
+        m_tokens.push_back(std::move(token));
     }
-    return n;
+    m_hasError = xml.hasError();
 }
 
-bool XmlAnswerReader::HasError() const
+// The index of the element name equal to name whose hash is hash; -1 when there is none.
+template <typename Name> int XmlAnswerReader::FindName(uint hash, const Name &name) const
 {
-    if (m_hasError < 0) {
-        BoundedReader xml(m_text);
-        while (!xml.atEnd())
-            xml.next();
-        m_hasError = xml.hasError() ? 1 : 0;
+    for (auto it = m_nameHashes.constFind(hash); it != m_nameHashes.constEnd() && it.key() == hash;
+         ++it) {
+        if (m_names.at(it.value()) == name)
+            return it.value();
     }
-    return m_hasError == 1;
+    return -1;
+}
+
+int XmlAnswerReader::NameIndex(const QString &name) const
+{
+    Scan();
+    return FindName(NameHash(name.constData(), name.size()), name);
+}
+
+int XmlAnswerReader::NameIndex(QLatin1String name) const
+{
+    Scan();
+    return FindName(NameHash(name), name);
+}
+
+int XmlAnswerReader::count(const QString &name) const
+{
+    const int index = NameIndex(name);
+    return index < 0 ? 0 : m_counts.at(index);
 }
 
 QVariant XmlAnswerReader::value(const QString &name) const
 {
     const QVariant missing(-1);
-    if (HasError())
+    const int index = NameIndex(name);
+    if (m_hasError || index < 0)
         return missing;
-    BoundedReader xml(m_text);
-    while (!xml.atEnd()) {
-        if (xml.next() != QXmlStreamReader::StartElement || xml.name() != name)
-            continue;
-        while (!xml.atEnd()) {
-            if (xml.next() == QXmlStreamReader::Characters)
-                return OwnCopy(xml.text());
-        }
-        return missing;
+    size_t i = 0;
+    while (i < m_tokens.size()
+        && !(m_tokens.at(i).type == QXmlStreamReader::StartElement && m_tokens.at(i).name == index))
+        ++i;
+    for (++i; i < m_tokens.size(); ++i) {
+        if (m_tokens.at(i).type == QXmlStreamReader::Characters)
+            return m_tokens.at(i).text;
     }
     return missing;
 }
 
 QVariant XmlAnswerReader::item(const QString &itemName, const QString &fieldName, int index) const
 {
+    return ItemField(itemName, NameIndex(fieldName), index);
+}
+
+QVariant XmlAnswerReader::item(const QString &itemName, QLatin1String fieldName, int index) const
+{
+    return ItemField(itemName, NameIndex(fieldName), index);
+}
+
+QVariant XmlAnswerReader::ItemField(const QString &itemName, int field, int index) const
+{
     const QVector<Fields> &items = Items(itemName);
-    if (index < 0 || index >= items.size())
+    if (field < 0 || index < 0 || index >= items.size())
         return QVariant();
-    const auto it = items.at(index).constFind(fieldName);
+    const auto it = items.at(index).constFind(field);
     return it == items.at(index).constEnd() ? QVariant() : QVariant(it.value());
 }
 
-// One pass over the text collects the fields of every element called itemName. An item holds
-// all its descendants, nested items included, each keyed by element name with the text of the
-// token that follows its start (empty when that token is not character data). The depth bound
-// keeps the open items, and so the work per element, small.
+// The fields of every element called itemName, from the tokens. An item holds all its
+// descendants, nested items included, each keyed by element name with the text of the token
+// that follows its start (empty when that token is not character data). The depth bound keeps
+// the open items, and so the work per element, small.
 const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &itemName) const
 {
     auto cached = m_items.constFind(itemName);
@@ -126,6 +196,7 @@ const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &it
         return cached.value();
 
     QVector<Fields> items;
+    const int itemIndex = itemName == ResponseElement ? -1 : NameIndex(itemName);
     struct Open
     {
         int item;
@@ -133,32 +204,28 @@ const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &it
     };
     QVector<Open> open; // items whose end has not been read yet
     QVector<int> waiting; // items waiting for the text of pendingKey
-    QString pendingKey;
+    int pendingKey = -1;
 
-    BoundedReader xml(m_text);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.next();
-        const int depth = xml.depth();
+    for (const Token &token : m_tokens) {
         if (!waiting.isEmpty()) {
             const QString text
-                = token == QXmlStreamReader::Characters ? OwnCopy(xml.text()) : QString();
+                = token.type == QXmlStreamReader::Characters ? token.text : QString();
             for (int i : qAsConst(waiting))
                 items[i].insert(pendingKey, text);
             waiting.clear();
         }
-        if (token == QXmlStreamReader::StartElement) {
-            const QString name = xml.name().toString();
-            if (!open.isEmpty() && !name.isEmpty()) {
-                pendingKey = name;
+        if (token.type == QXmlStreamReader::StartElement) {
+            if (!open.isEmpty() && !m_names.at(token.name).isEmpty()) {
+                pendingKey = token.name;
                 for (const Open &o : qAsConst(open))
                     waiting.append(o.item);
             }
-            if (name == itemName && name != ResponseElement) {
+            if (itemIndex >= 0 && token.name == itemIndex) {
                 items.append(Fields());
-                open.append({ int(items.size() - 1), depth });
+                open.append({ int(items.size() - 1), token.depth });
             }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (!open.isEmpty() && open.last().depth == depth + 1)
+        } else if (token.type == QXmlStreamReader::EndElement) {
+            if (!open.isEmpty() && open.last().depth == token.depth + 1)
                 open.removeLast();
         }
     }

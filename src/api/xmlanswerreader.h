@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QHash>
+#include <QLatin1String>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
-// Reads values out of the service's XML answers. Every query looks at the whole text; results
-// of repeated item queries are kept, so reading a long list stays linear.
+#include <vector>
+
+// Reads values out of the service's XML answers. The text is parsed once, on the first query;
+// every query then reads the tokens kept from that pass, and results of repeated item queries
+// are kept, so reading a long list stays linear.
 class XmlAnswerReader
 {
 public:
@@ -29,13 +33,34 @@ public:
     // The text right after the start element fieldName inside the index-th element itemName
     // ("response" elements ignored); an invalid value when there is none.
     QVariant item(const QString &itemName, const QString &fieldName, int index) const;
+    QVariant item(const QString &itemName, QLatin1String fieldName, int index) const;
 
 private:
-    using Fields = QHash<QString, QString>;
+    // One token of the text as the reading pass met it. name: the element's index in m_names
+    // (start elements only, else -1); text: the character data (Characters only).
+    struct Token
+    {
+        int type = 0;
+        int depth = 0;
+        int name = -1;
+        QString text;
+    };
+    // Field name index -> text of that field.
+    using Fields = QHash<int, QString>;
+
+    void Scan() const;
+    template <typename Name> int FindName(uint hash, const Name &name) const;
+    int NameIndex(const QString &name) const;
+    int NameIndex(QLatin1String name) const;
+    QVariant ItemField(const QString &itemName, int field, int index) const;
     const QVector<Fields> &Items(const QString &itemName) const;
-    bool HasError() const;
 
     QString m_text;
+    mutable bool m_scanned = false;
+    mutable bool m_hasError = false;
+    mutable std::vector<Token> m_tokens;
+    mutable QVector<QString> m_names; // element names, each once
+    mutable QMultiHash<uint, int> m_nameHashes; // hash of a name -> its index in m_names
+    mutable QVector<int> m_counts; // start elements per name index
     mutable QHash<QString, QVector<Fields>> m_items;
-    mutable int m_hasError = -1;
 };

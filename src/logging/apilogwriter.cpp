@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <cstring>
+
 namespace {
 
 const QString Masked = QStringLiteral("***");
@@ -26,6 +28,113 @@ LogFile &File()
         file.SetSizeLimit(ApiLogWriter::SizeLimit());
     }
     return file;
+}
+
+bool IsWordChar(ushort c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool IsLowerHex(ushort c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// Whether a secret's field name ("password", "hash_key" in any case) may be in the text. Any
+// character outside ASCII says yes: case folding could make one of them part of a name.
+bool MayNameSecret(const QString &text)
+{
+    static const char *const names[] = { "password", "hash_key" };
+    const ushort *data = text.utf16();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const ushort c = data[i];
+        if (c >= 0x80)
+            return true;
+        const ushort lower = (c >= 'A' && c <= 'Z') ? ushort(c + 32) : c;
+        for (const char *name : names) {
+            if (lower != ushort(name[0]))
+                continue;
+            int k = 1;
+            while (name[k] && i + k < size) {
+                const ushort d = data[i + k];
+                if (d >= 0x80)
+                    return true;
+                if (((d >= 'A' && d <= 'Z') ? ushort(d + 32) : d) != ushort(name[k]))
+                    break;
+                ++k;
+            }
+            if (!name[k])
+                return true;
+        }
+    }
+    return false;
+}
+
+// Every word (a run of ASCII letters, digits and "_") of exactly 32 lower-case hex digits
+// replaced: a password digest or hash key standing on its own.
+QString MaskDigests(const QString &text)
+{
+    constexpr int DigestSize = 32;
+    const ushort *data = text.utf16();
+    const int size = text.size();
+    QString out;
+    int copied = 0;
+    int i = 0;
+    while (i < size) {
+        if (!IsWordChar(data[i])) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        bool hex = true;
+        for (; i < size && IsWordChar(data[i]); ++i)
+            hex = hex && IsLowerHex(data[i]);
+        if (!hex || i - start != DigestSize)
+            continue;
+        if (copied == 0)
+            out.reserve(size);
+        out.append(text.constData() + copied, start - copied);
+        out += Masked;
+        copied = i;
+    }
+    if (copied == 0)
+        return text;
+    out.append(text.constData() + copied, size - copied);
+    return out;
+}
+
+// "\r\n[hh:mm:ss] - " before the text.
+constexpr int EntryHead = 15;
+
+char *PutTwoDigits(char *p, int value)
+{
+    *p++ = char('0' + value / 10 % 10);
+    *p++ = char('0' + value % 10);
+    return p;
+}
+
+// The entry as the file holds it: Latin-1, "?" for what Latin-1 lacks.
+QByteArray EntryBytes(int hour, int minute, int second, const QString &text)
+{
+    QByteArray entry(EntryHead + text.size() + 2, Qt::Uninitialized);
+    char *p = entry.data();
+    *p++ = '\r';
+    *p++ = '\n';
+    *p++ = '[';
+    p = PutTwoDigits(p, hour);
+    *p++ = ':';
+    p = PutTwoDigits(p, minute);
+    *p++ = ':';
+    p = PutTwoDigits(p, second);
+    memcpy(p, "] - ", 4);
+    p += 4;
+    const ushort *data = text.utf16();
+    for (int i = 0; i < text.size(); ++i)
+        *p++ = data[i] < 0x100 ? char(data[i]) : '?';
+    *p++ = '\r';
+    *p = '\n';
+    return entry;
 }
 
 } // namespace
@@ -54,21 +163,19 @@ QString ApiLogWriter::Mask(const QString &text)
             "(name=\"(?:Hash_Key|Screensnap_Password)\"\\r?\\n(?:[^\\r\\n]+\\r?\\n)*\\r?\\n)"
             "[^\\r\\n]*"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression digest(QStringLiteral("\\b[0-9a-f]{32}\\b"));
 
     // Each expression only runs where its match can be.
     QString out = text;
-    const bool hasForm = out.contains(QLatin1Char('='));
-    if (hasForm)
-        out.replace(formValue, "\\1" + Masked);
-    if (out.contains(QLatin1Char('<')))
-        out.replace(element, "\\1" + Masked + "\\3");
-    if (hasForm)
-        out.replace(multipart, "\\1" + Masked);
-    // A password digest or hash key standing on its own (a log line naming its value).
-    if (out.size() >= 32)
-        out.replace(digest, Masked);
-    return out;
+    if (MayNameSecret(out)) {
+        const bool hasForm = out.contains(QLatin1Char('='));
+        if (hasForm)
+            out.replace(formValue, "\\1" + Masked);
+        if (out.contains(QLatin1Char('<')))
+            out.replace(element, "\\1" + Masked + "\\3");
+        if (hasForm)
+            out.replace(multipart, "\\1" + Masked);
+    }
+    return out.size() < 32 ? out : MaskDigests(out);
 }
 
 QString ApiLogWriter::Excerpt(const QString &text)
@@ -94,7 +201,7 @@ void ApiLogWriter::Write(const QString &text)
 {
     LogFile &file = File();
     const LogClock::Stamp now = LogClock::Now();
-    file.Append(Entry(QTime(now.hour, now.minute, now.second), Mask(text)).toLatin1());
+    file.Append(EntryBytes(now.hour, now.minute, now.second, Mask(text)));
 }
 
 void ApiLogWriter::Flush()

@@ -29,7 +29,14 @@ LogClock::Stamp LogClock::Now()
 {
     timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    return At(now.tv_sec);
+    // Lines come in bursts: the fields of a second are worked out once per thread.
+    thread_local qint64 second = -1;
+    thread_local Stamp stamp;
+    if (now.tv_sec != second) {
+        stamp = At(now.tv_sec);
+        second = now.tv_sec;
+    }
+    return stamp;
 }
 
 LogClock::Stamp LogClock::At(qint64 epochSeconds)

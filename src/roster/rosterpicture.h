@@ -61,4 +61,6 @@ private:
     QExplicitlySharedDataPointer<const Data> d;
 };
 
+// One pointer, moved freely: a QVariant holds it in place, without an allocation of its own.
+Q_DECLARE_TYPEINFO(RosterPicture, Q_MOVABLE_TYPE);
 Q_DECLARE_METATYPE(RosterPicture)

@@ -25,16 +25,41 @@ void SetFontRoles(QListWidgetItem *item, int firstRole, const RosterAppearance::
     item->setData(firstRole + 3, font.italic);
 }
 
+void InsertFontRoles(RosterRow::Shared &look, int firstRole, const RosterAppearance::FONT &font)
+{
+    look.insert(firstRole, font.family);
+    look.insert(firstRole + 1, font.pointSize);
+    look.insert(firstRole + 2, font.bold);
+    look.insert(firstRole + 3, font.italic);
+}
+
 bool HasPicture(const RosterPicture &picture)
 {
     return picture.width() > 0 && picture.height() > 0;
+}
+
+// The status colours as row values, made once and shared by the rows.
+QVariant StatusColorValue(RosterManager::STATUS status)
+{
+    static const QHash<int, QVariant> values = [] {
+        QHash<int, QVariant> made;
+        for (int s = RosterManager::STATUS_ONLINE_TRACKING; s <= RosterManager::STATUS_CACHED; ++s)
+            made.insert(s, ListWidgetManager::StatusColor(RosterManager::STATUS(s)));
+        return made;
+    }();
+    const auto found = values.constFind(int(status));
+    return found != values.constEnd() ? found.value()
+                                      : QVariant(ListWidgetManager::StatusColor(status));
 }
 
 } // namespace
 
 ListWidgetManager::ListWidgetManager(QObject *parent)
     : QObject(parent)
-{ }
+{
+    SetGroupAppearance(m_group);
+    SetMemberAppearance(m_member);
+}
 
 void ListWidgetManager::SetListWidget(QListWidget *list)
 {
@@ -65,11 +90,35 @@ void ListWidgetManager::SetAppearance(const RosterAppearance &appearance)
 void ListWidgetManager::SetGroupAppearance(const RosterAppearance::GROUP_APPEARANCE &appearance)
 {
     m_group = appearance;
+    auto look = std::make_shared<RosterRow::Shared>();
+    InsertFontRoles(*look, RosterRole::FontFamily, appearance.font);
+    look->insert(RosterRole::TextColor, appearance.textColor);
+    look->insert(RosterRole::RowHeight, appearance.rowHeight);
+    look->insert(RosterRole::BackgroundColor, appearance.background);
+    look->insert(RosterRole::BorderColor, appearance.border);
+    m_groupLook = look;
+    m_expandedPicture = appearance.expandedPicture;
+    m_collapsedPicture = appearance.collapsedPicture;
 }
 
 void ListWidgetManager::SetMemberAppearance(const RosterAppearance::MEMBER_APPEARANCE &appearance)
 {
     m_member = appearance;
+    auto look = std::make_shared<RosterRow::Shared>();
+    InsertFontRoles(*look, RosterRole::StatusFontFamily, appearance.statusFont);
+    InsertFontRoles(*look, RosterRole::TimeFontFamily, appearance.timeFont);
+    look->insert(RosterRole::RowHeight, appearance.rowHeight);
+    look->insert(RosterRole::TallRowHeight, appearance.tallRowHeight);
+    look->insert(RosterRole::MemoColor, appearance.memoColor);
+    look->insert(RosterRole::BackgroundColor, appearance.selectionBackground);
+    look->insert(RosterRole::BorderColor, appearance.selectionBorder);
+    look->insert(RosterRole::ChatPicture, appearance.chatPicture);
+    look->insert(RosterRole::WorkDiaryPicture, appearance.workDiaryPicture);
+    m_memberLook = look;
+    m_nameColor = appearance.nameColor;
+    m_offlineNameColor = appearance.offlineNameColor;
+    m_offlineStatusColor = appearance.offlineStatusColor;
+    m_menuPicture = appearance.contextMenuPicture;
 }
 
 // ---- row operations -------------------------------------------------------------------------
@@ -82,19 +131,14 @@ void ListWidgetManager::Redraw(
     list->clear();
     for (const Group &group : groups) {
         if (showGroups) {
-            auto *groupRow = new QListWidgetItem;
+            auto *groupRow = new RosterRow(m_groupLook);
             groupRow->setData(RosterRole::IsGroup, true);
             groupRow->setData(RosterRole::Text, group.name + " (" + group.description + ")");
             groupRow->setData(RosterRole::AccessibleName, group.name);
-            SetFontRoles(groupRow, RosterRole::FontFamily, m_group.font);
-            groupRow->setData(RosterRole::TextColor, m_group.textColor);
-            groupRow->setData(RosterRole::RowHeight, m_group.rowHeight);
-            groupRow->setData(RosterRole::BackgroundColor, m_group.background);
-            groupRow->setData(RosterRole::BorderColor, m_group.border);
             groupRow->setData(RosterRole::RoomId, group.roomId);
             groupRow->setData(RosterRole::MemberId, -1);
-            groupRow->setData(RosterRole::Picture,
-                group.expanded ? m_group.expandedPicture : m_group.collapsedPicture);
+            groupRow->setData(
+                RosterRole::Picture, group.expanded ? m_expandedPicture : m_collapsedPicture);
             list->addItem(groupRow);
         }
         if (!group.expanded && showGroups)
@@ -102,21 +146,16 @@ void ListWidgetManager::Redraw(
         for (const Member &member : group.members) {
             if (!showOffline && member.status == RosterManager::STATUS_OFFLINE)
                 continue;
-            auto *row = new QListWidgetItem;
+            auto *row = new RosterRow(m_memberLook);
             row->setData(RosterRole::RoomId, group.roomId);
             row->setData(RosterRole::MemberId, member.memberId);
             row->setData(RosterRole::IsGroup, false);
-            row->setData(RosterRole::TextColor, m_member.nameColor);
-            row->setData(RosterRole::StatusColor, StatusColor(member.status));
+            row->setData(RosterRole::TextColor, m_nameColor);
+            row->setData(RosterRole::StatusColor, StatusColorValue(member.status));
             row->setData(RosterRole::Text, member.fullName);
             row->setData(RosterRole::StatusText, StatusText(member.status));
             SetFontRoles(row, RosterRole::FontFamily, m_member.nameFont);
-            SetFontRoles(row, RosterRole::StatusFontFamily, m_member.statusFont);
-            row->setData(RosterRole::RowHeight, m_member.rowHeight);
-            row->setData(RosterRole::TallRowHeight, m_member.tallRowHeight);
             row->setData(RosterRole::TimeText, member.timeText);
-            SetFontRoles(row, RosterRole::TimeFontFamily, m_member.timeFont);
-            row->setData(RosterRole::MemoColor, m_member.memoColor);
             SetActivityPicture(row, member);
             ApplyStatusAppearance(row, member);
             row->setData(RosterRole::RoomId, member.roomId);
@@ -158,6 +197,22 @@ int ListWidgetManager::FindRow(QListWidget *list, int roomId, int memberId)
     return -1;
 }
 
+QHash<ListWidgetManager::RowKey, QListWidgetItem *> ListWidgetManager::RowsByMember() const
+{
+    QHash<RowKey, QListWidgetItem *> rows;
+    if (!m_list)
+        return rows;
+    rows.reserve(m_list->count());
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        const RowKey key(
+            item->data(RosterRole::RoomId).toInt(), item->data(RosterRole::MemberId).toInt());
+        if (!rows.contains(key))
+            rows.insert(key, item);
+    }
+    return rows;
+}
+
 void ListWidgetManager::SetRowData(QListWidget *list, int row, int role, const QVariant &value)
 {
     if (list && row >= 0 && row < list->count())
@@ -191,18 +246,14 @@ void ListWidgetManager::ApplyStatusAppearance(QListWidgetItem *item, const Membe
 {
     if (!item)
         return;
-    item->setData(RosterRole::BackgroundColor, m_member.selectionBackground);
-    item->setData(RosterRole::BorderColor, m_member.selectionBorder);
+    // Selection colours, buttons and the status font are the look's, shared by all rows.
     item->setData(RosterRole::Picture, QVariant::fromValue(member.avatar));
-    item->setData(RosterRole::ChatPicture, m_member.chatPicture);
-    item->setData(RosterRole::WorkDiaryPicture, m_member.workDiaryPicture);
     item->setData(RosterRole::AccessibleName, AccessibleName(member));
     switch (member.status) {
     case RosterManager::STATUS_OFFLINE:
-        item->setData(RosterRole::TextColor, m_member.offlineNameColor);
-        item->setData(RosterRole::StatusColor, m_member.offlineStatusColor);
+        item->setData(RosterRole::TextColor, m_offlineNameColor);
+        item->setData(RosterRole::StatusColor, m_offlineStatusColor);
         SetFontRoles(item, RosterRole::FontFamily, m_member.offlineNameFont);
-        SetFontRoles(item, RosterRole::StatusFontFamily, m_member.statusFont);
         item->setData(RosterRole::ButtonsShown, false);
         item->setData(RosterRole::Dimmed, true);
         // A row patched in place from another status loses its menu icon and memo too.
@@ -213,13 +264,13 @@ void ListWidgetManager::ApplyStatusAppearance(QListWidgetItem *item, const Membe
     case RosterManager::STATUS_IDLE:
     case RosterManager::STATUS_DND:
         item->setData(RosterRole::ButtonsShown, true);
-        item->setData(RosterRole::MenuPicture, m_member.contextMenuPicture);
+        item->setData(RosterRole::MenuPicture, m_menuPicture);
         item->setData(RosterRole::Dimmed, true);
         item->setData(RosterRole::Memo, QVariant());
         break;
     default:
         item->setData(RosterRole::ButtonsShown, true);
-        item->setData(RosterRole::MenuPicture, m_member.contextMenuPicture);
+        item->setData(RosterRole::MenuPicture, m_menuPicture);
         item->setData(RosterRole::Dimmed, false);
         item->setData(RosterRole::Memo, member.memo);
         break;
@@ -231,10 +282,9 @@ void ListWidgetManager::ApplyNameAppearance(
     QListWidgetItem *item, RosterManager::STATUS status) const
 {
     const bool offline = status == RosterManager::STATUS_OFFLINE;
-    item->setData(RosterRole::TextColor, offline ? m_member.offlineNameColor : m_member.nameColor);
+    item->setData(RosterRole::TextColor, offline ? m_offlineNameColor : m_nameColor);
     SetFontRoles(
         item, RosterRole::FontFamily, offline ? m_member.offlineNameFont : m_member.nameFont);
-    SetFontRoles(item, RosterRole::StatusFontFamily, m_member.statusFont);
 }
 
 QString ListWidgetManager::AccessibleName(const Member &member)
@@ -265,15 +315,31 @@ QString ListWidgetManager::TeamCountText(int count)
     return count == 1 ? tr("1 team") : tr("%1 teams").arg(count);
 }
 
+bool ListWidgetManager::ComboListsTeams(const QList<Group> &groups) const
+{
+    if (m_combo->currentIndex() < 0 || m_combo->count() != groups.size())
+        return false;
+    for (int i = 0; i < groups.size(); ++i) {
+        if (m_combo->itemText(i) != groups.at(i).name)
+            return false;
+    }
+    return true;
+}
+
 void ListWidgetManager::RebuildTeamsCombo()
 {
     if (!m_combo || !m_model)
         return;
+    const QList<Group> groups = m_model->GetGroups();
+    // The same teams: a rebuild would end with the same entries and the same selection.
+    if (ComboListsTeams(groups)) {
+        emit TeamCountChanged(TeamCountText(m_combo->count()));
+        return;
+    }
     const int oldIndex = m_combo->currentIndex();
     const QString oldText = m_combo->currentText();
     const int oldCount = m_combo->count();
     m_combo->clear();
-    const QList<Group> groups = m_model->GetGroups();
     for (const Group &group : groups) {
         m_combo->addItem(group.name);
         if (m_tracking && group.name == oldText)
@@ -351,16 +417,7 @@ void ListWidgetManager::UpdateInPlace(const QList<Group> &apiGroups)
 {
     if (!m_list || !m_model)
         return;
-    // The first row of each (team, member), as FindRow would find it, in one pass.
-    QHash<QPair<int, int>, QListWidgetItem *> rows;
-    rows.reserve(m_list->count());
-    for (int i = 0; i < m_list->count(); ++i) {
-        QListWidgetItem *item = m_list->item(i);
-        const QPair<int, int> key(
-            item->data(RosterRole::RoomId).toInt(), item->data(RosterRole::MemberId).toInt());
-        if (!rows.contains(key))
-            rows.insert(key, item);
-    }
+    const QHash<RowKey, QListWidgetItem *> rows = RowsByMember();
 
     for (const Group &group : apiGroups) {
         for (const Member &next : group.members) {
@@ -393,8 +450,8 @@ void ListWidgetManager::UpdateInPlace(const QList<Group> &apiGroups)
                     row->setData(RosterRole::StatusText, StatusText(current.status));
                     row->setData(RosterRole::StatusColor,
                         current.status == RosterManager::STATUS_OFFLINE
-                            ? m_member.offlineStatusColor
-                            : StatusColor(current.status));
+                            ? m_offlineStatusColor
+                            : StatusColorValue(current.status));
                     ApplyNameAppearance(row, current.status);
                     ApplyStatusAppearance(row, current);
                 }
@@ -482,15 +539,15 @@ void ListWidgetManager::SnapshotsLoaded(const QList<Group> &apiGroups)
     if (!m_list || !m_model)
         return;
     Log(QStringLiteral("Snapshots for users was recieved.Work with roster list"));
+    const QHash<RowKey, QListWidgetItem *> rows = RowsByMember();
     for (const Group &group : apiGroups) {
         for (const Member &next : group.members) {
             Member current = m_model->GetMember(next.roomId, next.memberId);
             if (current.memberId == -1)
                 continue;
-            const int row = FindRow(m_list, current.roomId, current.memberId);
-            if (row < 0)
+            QListWidgetItem *item = rows.value(qMakePair(current.roomId, current.memberId));
+            if (!item)
                 continue;
-            QListWidgetItem *item = m_list->item(row);
             if (!HasPicture(current.activityPicture)) {
                 if (!HasPicture(next.activityPicture))
                     continue;
@@ -503,6 +560,8 @@ void ListWidgetManager::SnapshotsLoaded(const QList<Group> &apiGroups)
                 // The row stops showing the old picture and memo at once.
                 item->setData(RosterRole::IsWorking, false);
                 item->setData(RosterRole::Memo, QString());
+            } else if (next.activityPicture == current.activityPicture) {
+                continue; // the same picture: nothing to show anew
             } else {
                 current.activityPicture = next.activityPicture;
                 SetActivityPicture(item, current);

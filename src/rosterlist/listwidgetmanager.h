@@ -2,15 +2,20 @@
 
 #include "rosterappearance.h"
 #include "rostermanager.h"
+#include "rosterrow.h"
 
 #include <QColor>
 #include <QComboBox>
+#include <QHash>
 #include <QList>
 #include <QListWidget>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+
+#include <memory>
 
 class QModelIndex;
 
@@ -88,15 +93,30 @@ signals:
     void TeamCountChanged(const QString &text);
 
 private:
+    using RowKey = QPair<int, int>; // team, member
     void Log(const QString &text) { emit ActionLogEntry(text); }
     void FullRedrawKeepingScroll();
     void ApplyNameAppearance(QListWidgetItem *item, RosterManager::STATUS status) const;
+    // The first row of each (team, member), as FindRow finds it.
+    QHash<RowKey, QListWidgetItem *> RowsByMember() const;
+    // Whether the combo box already lists these teams, in this order, with one selected.
+    bool ComboListsTeams(const QList<RosterManager::ROSTER_GROUP> &groups) const;
 
     QPointer<QListWidget> m_list;
     QPointer<RosterManager> m_model;
     QPointer<QComboBox> m_combo;
     RosterAppearance::GROUP_APPEARANCE m_group;
     RosterAppearance::MEMBER_APPEARANCE m_member;
+    // What all team rows and all member rows show alike; values that several rows show, made
+    // once so that the rows share them.
+    std::shared_ptr<const RosterRow::Shared> m_groupLook;
+    std::shared_ptr<const RosterRow::Shared> m_memberLook;
+    QVariant m_nameColor;
+    QVariant m_offlineNameColor;
+    QVariant m_offlineStatusColor;
+    QVariant m_menuPicture;
+    QVariant m_expandedPicture;
+    QVariant m_collapsedPicture;
     bool m_showGroups = true;
     bool m_showOffline = false;
     bool m_tracking = false;

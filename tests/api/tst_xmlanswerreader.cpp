@@ -122,8 +122,11 @@ private slots:
         QCOMPARE(v.toString(), expected);
         if (!valid)
             QCOMPARE(v.toInt(), 0);
-        // A second query reads the same.
+        // A second query reads the same, and so does one with a Latin-1 field name.
         QCOMPARE(reader.item(itemName, field, index).toString(), expected);
+        const QByteArray latin1 = field.toLatin1();
+        QCOMPARE(reader.item(itemName, QLatin1String(latin1), index).isValid(), valid);
+        QCOMPARE(reader.item(itemName, QLatin1String(latin1), index).toString(), expected);
     }
 
     void nestedItemsCountInDocumentOrder()

@@ -234,6 +234,28 @@ private slots:
                                      << "digest *** computed";
         QTest::newRow("nothing secret") << "CurrentState: GetTeamsState"
                                         << "CurrentState: GetTeamsState";
+        QTest::newRow("name without value") << "Reset password for HASH_KEY holders"
+                                            << "Reset password for HASH_KEY holders";
+        QTest::newRow("name in mixed case") << "?PassWord=x1&Room_ID=4"
+                                            << "?PassWord=***&Room_ID=4";
+        QTest::newRow("non-ASCII line") << QString::fromUtf8("naïve login=é&password=abc")
+                                        << QString::fromUtf8("naïve login=é&password=***");
+        // A digest is a whole word of exactly 32 lower-case hex digits.
+        QTest::newRow("31 digits") << "id 0cc175b9c0f1b6a831c399e26977266 x"
+                                   << "id 0cc175b9c0f1b6a831c399e26977266 x";
+        QTest::newRow("33 digits") << "id 0cc175b9c0f1b6a831c399e2697726611 x"
+                                   << "id 0cc175b9c0f1b6a831c399e2697726611 x";
+        QTest::newRow("upper case") << "0CC175B9C0F1B6A831C399E269772661"
+                                    << "0CC175B9C0F1B6A831C399E269772661";
+        QTest::newRow("inside a word") << "_0cc175b9c0f1b6a831c399e269772661 "
+                                          "0cc175b9c0f1b6a831c399e269772661g"
+                                       << "_0cc175b9c0f1b6a831c399e269772661 "
+                                          "0cc175b9c0f1b6a831c399e269772661g";
+        QTest::newRow("two, at the ends")
+            << "0cc175b9c0f1b6a831c399e269772661/92eb5ffee6ae2fec3ad71c777531578f"
+            << "***/***";
+        QTest::newRow("non-ASCII around") << QString::fromUtf8("é0cc175b9c0f1b6a831c399e269772661é")
+                                          << QString::fromUtf8("é***é");
     }
     void apiLogMasks()
     {
@@ -248,10 +270,13 @@ private slots:
         SettingsProvider::Instance()->SetValue("/logging/LogLocation", m_dir.path() + "/api");
         ApiLogWriter::Write("Hash_Key=abc");
         ApiLogWriter::Write("second");
+        // Latin-1 in the file; what it lacks becomes "?".
+        ApiLogWriter::Write(QString::fromUtf8("na\u00efve \u20ac"));
         const QByteArray text = ReadAll(m_dir.path() + "/api/restApiLog.log");
         static const QRegularExpression shape(
             "^\\r\\n\\[\\d\\d:\\d\\d:\\d\\d\\] - Hash_Key=\\*\\*\\*\\r\\n"
-            "\\r\\n\\[\\d\\d:\\d\\d:\\d\\d\\] - second\\r\\n$");
+            "\\r\\n\\[\\d\\d:\\d\\d:\\d\\d\\] - second\\r\\n"
+            "\\r\\n\\[\\d\\d:\\d\\d:\\d\\d\\] - na\\x{ef}ve \\?\\r\\n$");
         QVERIFY2(shape.match(QString::fromLatin1(text)).hasMatch(), text.constData());
     }
 

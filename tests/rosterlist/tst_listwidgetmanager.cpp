@@ -4,6 +4,7 @@
 #include "listwidgetmanager.h"
 #include "rosterdelegate.h"
 #include "rosterroles.h"
+#include "rosterrow.h"
 #include "rostersample.h"
 #include "testmain.h"
 
@@ -72,6 +73,8 @@ private slots:
     void viewOptions();
     void avatarsLoaded();
     void snapshotsLoaded();
+    void unchangedRefreshChangesNoRow();
+    void rowsShareTheLook();
     void teamsCombo_data();
     void teamsCombo();
 
@@ -480,8 +483,8 @@ void TestListWidgetManager::avatarsLoaded()
             "Set current list from API object", "Copy avatars", "Copy screenshots", "Redraw roster",
             "Update avatars", "Turn avatars off" }));
     const QListWidgetItem *ann = m_list->item(ListWidgetManager::FindRow(m_list.get(), 1, 101));
-    QCOMPARE(ann->data(RosterRole::Picture).value<RosterPicture>(),
-        Team(fresh, 1).members[0].avatar);
+    QCOMPARE(
+        ann->data(RosterRole::Picture).value<RosterPicture>(), Team(fresh, 1).members[0].avatar);
     // Activity pictures survive the avatar refresh, in the row and in the model.
     QVERIFY(!ann->data(RosterRole::ActivityPicture).value<QPixmap>().isNull());
     QVERIFY(ann->data(RosterRole::IsWorking).toBool());
@@ -514,14 +517,87 @@ void TestListWidgetManager::snapshotsLoaded()
     };
     QCOMPARE(row(1, 101)->data(RosterRole::ActivityPicture).value<RosterPicture>(), newer);
     QCOMPARE(m_model->GetMember(1, 101).activityPicture, newer);
-    QCOMPARE(row(1, 102)->data(RosterRole::ActivityPicture).value<RosterPicture>(),
-        bob.activityPicture);
+    QCOMPARE(
+        row(1, 102)->data(RosterRole::ActivityPicture).value<RosterPicture>(), bob.activityPicture);
     QCOMPARE(m_model->GetMember(1, 102).activityPicture, bob.activityPicture);
     const Member cid = m_model->GetMember(1, 103);
     QVERIFY(cid.activityPicture.isNull());
     QCOMPARE(cid.isWorking, false);
     QCOMPARE(cid.memo, QString());
     QCOMPARE(row(1, 103)->data(RosterRole::IsWorking).toBool(), false);
+}
+
+// A refresh that brings nothing new leaves every row and the teams box as they are.
+void TestListWidgetManager::unchangedRefreshChangesNoRow()
+{
+    QList<Group> groups = Demo();
+    m_manager->FirstLoad(groups);
+    QSignalSpy rowChanges(m_list->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy comboResets(m_combo->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy label(m_manager.get(), &ListWidgetManager::TeamCountChanged);
+    const int selected = m_combo->currentIndex();
+
+    m_manager->NextLoad(groups);
+    m_manager->SnapshotsLoaded(groups);
+    QCOMPARE(rowChanges.count(), 0);
+    QCOMPARE(comboResets.count(), 0);
+    QCOMPARE(m_combo->currentIndex(), selected);
+    QCOMPARE(label.count(), 1);
+
+    // The same picture made anew counts as the same; another one changes its row only.
+    QList<Group> fresh = groups;
+    Team(fresh, 1).members[0].activityPicture = ActivityPicture(Qt::yellow);
+    m_manager->SnapshotsLoaded(fresh);
+    QCOMPARE(rowChanges.count(), 1);
+    QCOMPARE(rowChanges.at(0).at(0).toModelIndex().row(),
+        ListWidgetManager::FindRow(m_list.get(), 1, 101));
+    rowChanges.clear();
+    Team(fresh, 1).members[0].activityPicture = ActivityPicture(Qt::yellow);
+    m_manager->SnapshotsLoaded(fresh);
+    QCOMPARE(rowChanges.count(), 0);
+}
+
+// What all rows of a kind show is kept once, not in each row; a row's own value wins.
+void TestListWidgetManager::rowsShareTheLook()
+{
+    m_model->SetGroups(Demo(), false);
+    m_manager->SetShowOffline(true);
+    m_manager->FullRedraw();
+    const RosterAppearance::MEMBER_APPEARANCE &a = m_appearance.member;
+    const int shared[]
+        = { RosterRole::RowHeight, RosterRole::TallRowHeight, RosterRole::StatusFontFamily,
+              RosterRole::TimeFontSize, RosterRole::MemoColor, RosterRole::BackgroundColor,
+              RosterRole::BorderColor, RosterRole::ChatPicture, RosterRole::WorkDiaryPicture };
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *row = m_list->item(i);
+        QCOMPARE(row->type(), int(RosterRow::Type));
+        for (int role : shared) {
+            if (!ListWidgetManager::IsGroupRow(row) || role == RosterRole::RowHeight
+                || role == RosterRole::BackgroundColor)
+                QVERIFY2(
+                    !row->QListWidgetItem::data(role).isValid(), qPrintable(QString::number(role)));
+        }
+    }
+    QListWidgetItem *member = m_list->item(1);
+    QCOMPARE(member->data(RosterRole::RowHeight).toInt(), a.rowHeight);
+    QCOMPARE(member->data(RosterRole::BorderColor).value<QColor>(), a.selectionBorder);
+    QCOMPARE(member->data(RosterRole::ChatPicture).value<QPixmap>().cacheKey(),
+        a.chatPicture.cacheKey());
+    QCOMPARE(m_list->item(0)->data(RosterRole::RowHeight).toInt(), m_appearance.group.rowHeight);
+
+    member->setData(RosterRole::RowHeight, a.rowHeight + 7);
+    QCOMPARE(member->data(RosterRole::RowHeight).toInt(), a.rowHeight + 7);
+    QCOMPARE(m_list->item(2)->data(RosterRole::RowHeight).toInt(), a.rowHeight);
+    const std::unique_ptr<QListWidgetItem> copy(member->clone());
+    QCOMPARE(copy->data(RosterRole::RowHeight).toInt(), a.rowHeight + 7);
+    QCOMPARE(copy->data(RosterRole::MemoColor).value<QColor>(), a.memoColor);
+
+    // A new look reaches the rows at the next redraw.
+    RosterAppearance changed = m_appearance;
+    changed.member.rowHeight = a.rowHeight + 20;
+    m_manager->SetAppearance(changed);
+    m_manager->FullRedraw();
+    QCOMPARE(m_list->item(2)->data(RosterRole::RowHeight).toInt(), a.rowHeight + 20);
 }
 
 void TestListWidgetManager::teamsCombo_data()
@@ -546,6 +622,8 @@ void TestListWidgetManager::teamsCombo_data()
                               << "0 teams";
     QTest::newRow("first fill") << QStringList {} << -1 << false << QStringList { "A", "B" } << 0
                                 << "2 teams";
+    QTest::newRow("same teams") << QStringList { "A", "B", "C" } << 1 << true
+                                << QStringList { "A", "B", "C" } << 1 << "3 teams";
 }
 
 void TestListWidgetManager::teamsCombo()
