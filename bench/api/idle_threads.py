@@ -22,48 +22,14 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import idle_side_by_side as side  # noqa: E402
-
-
-def thread_names(pid):
-    names = {}
-    for tid in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{tid}/comm") as f:
-                names[tid] = f.read().strip()
-        except OSError:
-            pass
-    return names
+from idle_trace import thread_names  # noqa: E402
 
 
 def run(args, tmp, processes):
     env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "QT_"))}
     env["HOME"] = os.path.join(tmp, "home")
     os.makedirs(env["HOME"])
-    read_fd, write_fd = os.pipe()
-    xvfb = processes.start("Xvfb", ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp",
-                                    "+extension", "MIT-SCREEN-SAVER", "-screen", "0",
-                                    "1920x1080x24"],
-                           pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    os.set_blocking(read_fd, False)
-    told = [b""]
-
-    def display_number():
-        try:
-            told[0] += os.read(read_fd, 64)
-        except BlockingIOError:
-            pass
-        return told[0].endswith(b"\n") and told[0].strip()
-
-    side.wait_for("Xvfb", display_number, 20, xvfb)
-    os.close(read_fd)
-    env["DISPLAY"] = ":" + told[0].strip().decode()
-    bus = processes.start("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
-                                          "--print-address"], stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL, env=env, text=True)
-    env["DBUS_SESSION_BUS_ADDRESS"] = side.wait_for("dbus-daemon", bus.stdout.readline, 20,
-                                                    bus).strip()
+    side.start_session(processes, env, "1920x1080x24")
     port, xmpp_port = side.free_port(), side.free_port()
     data = os.path.join(tmp, "service")
     service = processes.start("service", [
