@@ -2,10 +2,13 @@
 // CPU over a quiet minute, resident memory, and the longest GUI-thread stall around a capture
 // and its save.
 //
-//   bench_client [quiet-seconds] [captures] [none|photo|flat]
+//   bench_client [quiet-seconds] [captures] [none|photo|flat] [online|offline|offline-syncload]
 //
-// Defaults 60, 10 and none (the bare server's desktop); run from the build folder. Every stall
-// over the goal is listed with its CLOCK_MONOTONIC start for lining up with a profile.
+// Defaults 60, 10, none (the bare server's desktop) and online; run from the build folder.
+// Every stall over the goal is listed with its CLOCK_MONOTONIC start for lining up with a
+// profile. offline stops the service after the quiet minute (its port refuses connections), so
+// every capture goes to the offline store; offline-syncload adds a writer on the store's disk
+// that writes and syncs 64 MB at a time, as a busy or slow disk.
 //
 // Exits 1 when a goal is missed: CPU <= 0.1 % of a core, GUI stall <= 30 ms.
 
@@ -13,6 +16,7 @@
 #include "benchsignin.h"
 #include "clientallocator.h"
 #include "kwresources.h"
+#include "offlinestorage.h"
 #include "privatexvfb.h"
 #include "referenceservice.h"
 #include "rosterwindow.h"
@@ -23,15 +27,19 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -178,6 +186,46 @@ bool Wait(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+// Writes and syncs 64 MB at a time into one file until stopped: a busy or slow disk.
+class SyncLoad
+{
+public:
+    ~SyncLoad() { Stop(); }
+    void Start(const QString &path)
+    {
+        m_path = path;
+        m_thread = std::thread([this] {
+            QFile file(m_path);
+            if (!file.open(QIODevice::WriteOnly))
+                return;
+            const QByteArray chunk(1 << 20, 'x');
+            while (!m_stop) {
+                file.seek(0);
+                for (int i = 0; i < 64 && !m_stop; ++i)
+                    file.write(chunk);
+                file.flush();
+                fdatasync(file.handle());
+                ++m_rounds;
+            }
+        });
+    }
+    void Stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_stop = true;
+        m_thread.join();
+        QFile::remove(m_path);
+        printf("sync-heavy writer: %d round(s) of 64 MB\n", m_rounds.load());
+    }
+
+private:
+    QString m_path;
+    std::thread m_thread;
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_rounds { 0 };
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -186,6 +234,11 @@ int main(int argc, char *argv[])
     const int quietSeconds = argc > 1 ? atoi(argv[1]) : 60;
     const int captures = argc > 2 ? atoi(argv[2]) : 10;
     const QString desktop = argc > 3 ? QString(argv[3]) : QString("none");
+    const QString mode = argc > 4 ? QString(argv[4]) : QString("online");
+    if (mode != "online" && mode != "offline" && mode != "offline-syncload") {
+        fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
+        return 1;
+    }
     kwtest::PrivateXvfb xvfb;
     if (!xvfb.start({ "-screen", "0", qEnvironmentVariable("KW_BENCH_SCREEN", "3840x2160x24") })) {
         fprintf(stderr, "no Xvfb\n");
@@ -245,7 +298,17 @@ int main(int argc, char *argv[])
     BenchGoals goals;
     goals.AtMost("quiet tracking CPU", 100.0 * cpu / seconds, 0.1, "% of one core");
 
-    // A capture of the 3840x2160 desktop and its save (PNG encoding, upload).
+    // Offline: the service's port refuses connections from now on.
+    if (mode != "online") {
+        service.stop();
+        printf("offline: the service is stopped, captures go to the store %s\n",
+            qPrintable(OfflineStorage::DefaultStorageFile()));
+    }
+    SyncLoad syncLoad;
+    if (mode == "offline-syncload")
+        syncLoad.Start(QFileInfo(OfflineStorage::DefaultStorageFile()).path() + "/syncload");
+
+    // A capture of the 3840x2160 desktop and its save (PNG encoding, upload or store).
     constexpr double StallGoalMs = 30;
     StallMeter meter(StallGoalMs);
     QSignalSpy ready(&window, &RosterWindow::CaptureReady);
@@ -287,6 +350,10 @@ int main(int argc, char *argv[])
         goals.AtMost("GUI stall around a capture", longest.lengthMs, StallGoalMs, "ms");
     }
     printf("longest GUI stall over %d captures: %.1f ms\n", captures, worst);
+    if (mode != "online") {
+        printf("offline store: %d capture(s) stored\n", window.Storage().GetItemsCount());
+        syncLoad.Stop();
+    }
     printf("resident memory before captures %.1f MB, peak during them %.1f MB (+%.1f), after "
            "them %.1f MB\n",
         baselineKb / 1024.0, StatusKb("VmHWM:") / 1024.0,
