@@ -209,16 +209,19 @@ void CaptureController::FinishSave(const SCREENSHOT_INFO &info)
     if (!m_networkAvailable || !m_network.IsReachable()) {
         m_log.Write("Network or server is disabled Work in cache");
         StoreCapture(info);
-        emit ScreenshotSaved(false);
         return;
     }
     m_log.Write("Work with cache  - check cache");
-    if (m_storage.GetItemsCount() == 0) {
-        Upload(info);
-        return;
-    }
-    StoreBehindQueue(info);
-    emit ScreenshotSaved(false);
+    // Counted after the store's writes asked for before, off this thread. The preview stays
+    // here: "Last snapshot" has it, the upload and the store need only the PNG.
+    SCREENSHOT_INFO record = info;
+    record.picture = QPixmap();
+    m_storage.GetItemsCountAsync(this, [this, record](int count) {
+        if (count == 0)
+            Upload(record);
+        else
+            StoreBehindQueue(record);
+    });
 }
 
 void CaptureController::Upload(const SCREENSHOT_INFO &info)
@@ -236,39 +239,46 @@ void CaptureController::Upload(const SCREENSHOT_INFO &info)
 void CaptureController::StoreBehindQueue(const SCREENSHOT_INFO &info)
 {
     m_log.Write("Some screens in cache");
-    if (m_storage.AddItem(info))
-        m_log.Write("Current show was added to cache");
-    else
-        m_log.Write("Work with cache was failed");
-    if (m_storage.IsUploading())
-        return;
-    m_log.Write("Try to upload");
-    m_storage.SetUserInfo(m_api.GetSecurityUserInfo());
-    m_storage.ReadItems();
-    m_storage.Upload();
-    m_log.Write("Upload thread was runned");
-    m_log.Write("Upload thread was runned normal");
-    m_session.EnterCached(tr("Uploading cache..."));
+    m_storage.AddItemAsync(info, false, this, [this](OfflineStorage::AddResult result) {
+        if (result == OfflineStorage::AddResult::Stored)
+            m_log.Write("Current show was added to cache");
+        else
+            m_log.Write("Work with cache was failed");
+        if (!m_storage.IsUploading()) {
+            m_log.Write("Try to upload");
+            m_storage.SetUserInfo(m_api.GetSecurityUserInfo());
+            // The pass reads the store after this write.
+            m_storage.Upload();
+            m_log.Write("Upload thread was runned");
+            m_log.Write("Upload thread was runned normal");
+            m_session.EnterCached(tr("Uploading cache..."));
+        }
+        emit ScreenshotSaved(false);
+    });
 }
 
 void CaptureController::StoreCapture(const SCREENSHOT_INFO &record)
 {
     m_log.Write("Try to work with cache");
-    QString text;
-    if (m_storage.IsFull()) {
-        m_log.Write("Work with cache was failed");
-        text = tr("Cache is full");
-    } else {
-        m_log.Write("Work with cache");
-        if (m_storage.AddItem(record)) {
-            m_log.Write("Work with cache - ok");
-            text = tr("Writing to cache...");
-        } else {
+    // The store writes off this thread; its answer comes back here.
+    m_storage.AddItemAsync(record, true, this, [this](OfflineStorage::AddResult result) {
+        QString text;
+        if (result == OfflineStorage::AddResult::Full) {
             m_log.Write("Work with cache was failed");
-            text = tr("Cache can not be written");
+            text = tr("Cache is full");
+        } else {
+            m_log.Write("Work with cache");
+            if (result == OfflineStorage::AddResult::Stored) {
+                m_log.Write("Work with cache - ok");
+                text = tr("Writing to cache...");
+            } else {
+                m_log.Write("Work with cache was failed");
+                text = tr("Cache can not be written");
+            }
         }
-    }
-    m_session.EnterCached(text);
+        m_session.EnterCached(text);
+        emit ScreenshotSaved(false);
+    });
 }
 
 void CaptureController::UploadAnswered(bool ok, int ticket)
@@ -286,7 +296,6 @@ void CaptureController::UploadAnswered(bool ok, int ticket)
     const SCREENSHOT_INFO failed = it.value();
     m_uploadsInFlight.erase(it);
     StoreCapture(failed);
-    emit ScreenshotSaved(false);
 }
 
 void CaptureController::NetworkFailed()

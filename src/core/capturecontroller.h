@@ -72,6 +72,7 @@ private:
     void GrabFailed();
     void FinishSave(const SCREENSHOT_INFO &info);
     void Upload(const SCREENSHOT_INFO &info);
+    // Both hand the record to the store's worker; ScreenshotSaved(false) follows its answer.
     void StoreCapture(const SCREENSHOT_INFO &record);
     void StoreBehindQueue(const SCREENSHOT_INFO &info);
 

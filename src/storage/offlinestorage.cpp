@@ -38,18 +38,59 @@ template <typename Fn> void WithContent(QFile &file, Fn fn)
     fn(content.constData(), qint64(content.size()));
 }
 
+std::function<void()> &BeforeWriteHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
 
 OfflineStorage::OfflineStorage(QObject *parent, QString path)
     : QObject(parent)
-    , m_header(StoreFormat::Header)
-    , m_countWidth(StoreFormat::CountWidth)
     , m_path(path)
     , m_api(QString(), QString())
 {
     connect(&m_api, &RestAPI::ApiDataOk, this, &OfflineStorage::ApiDataOk);
     connect(&m_api, &RestAPI::ApiDataError, this, &OfflineStorage::ApiDataError);
     connect(&m_api, &RestAPI::NetworkManagerLogSignal, this, &OfflineStorage::OnApiLog);
+    // One thread, so the operations run one at a time in the order they were asked for.
+    m_worker.setMaxThreadCount(1);
+}
+
+OfflineStorage::~OfflineStorage()
+{
+    if (m_queued > 0)
+        qCInfo(lcStorage) << "waiting for" << m_queued.load()
+                          << "store operation(s) to finish before exit";
+    m_worker.waitForDone();
+}
+
+void OfflineStorage::SetBeforeWriteHook(std::function<void()> hook)
+{
+    BeforeWriteHook() = std::move(hook);
+}
+
+void OfflineStorage::Post(std::function<void()> task)
+{
+    ++m_queued;
+    m_worker.start([this, task = std::move(task)] {
+        task();
+        --m_queued;
+    });
+}
+
+void OfflineStorage::Answer(std::function<void()> fn)
+{
+    // Called on the worker; this object outlives its worker's tasks.
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+void OfflineStorage::WaitForWorker()
+{
+    // Only this object's thread queues work, so none can start while the caller goes on.
+    if (m_queued > 0)
+        m_worker.waitForDone();
 }
 
 QString OfflineStorage::DefaultStorageFile()
@@ -63,17 +104,18 @@ void OfflineStorage::SetStorageFile(QString path)
     int cut = path.lastIndexOf(QLatin1Char('/'));
     if (cut < 0)
         cut = path.lastIndexOf(QLatin1Char('\\'));
+    WaitForWorker();
     if (cut > 0 && !SettingsProvider::MakePrivateFolder(path.left(cut)))
         qCWarning(lcStorage) << "cannot create the store folder" << path.left(cut);
     m_path = path;
-    RemoveRewriteLeftovers();
+    RemoveRewriteLeftovers(m_path);
 }
 
-void OfflineStorage::RemoveRewriteLeftovers()
+void OfflineStorage::RemoveRewriteLeftovers(const QString &path)
 {
     // A rewrite killed before its commit leaves its temporary file, named after the store with
     // six letters added, beside it; the store itself is still whole.
-    const QFileInfo store(m_path);
+    const QFileInfo store(path);
     const QRegularExpression temporary(
         QStringLiteral("^%1\\.[A-Za-z]{6}$").arg(QRegularExpression::escape(store.fileName())));
     const QStringList names = store.dir().entryList(
@@ -90,31 +132,56 @@ void OfflineStorage::RemoveRewriteLeftovers()
 
 bool OfflineStorage::AddItem(SCREENSHOT_INFO record)
 {
-    // Unbuffered: a write the disk has no room for fails at once and leaves nothing pending
-    // that a later close could still add to the file.
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        qCWarning(lcStorage) << "cannot open the store" << m_path << file.errorString();
-        return false;
-    }
-    MakePrivate(file);
-    return AppendRecord(file, record);
+    WaitForWorker();
+    return Append(m_path, StoreFormat::EncodeRecordHead(record), record.pngBytes);
 }
 
-bool OfflineStorage::AppendRecord(QFile &file, const SCREENSHOT_INFO &record)
+void OfflineStorage::AddItemAsync(const SCREENSHOT_INFO &record, bool checkFull, QObject *context,
+    std::function<void(AddResult)> done)
 {
-    const qint64 pngSize
-        = StoreFormat::PngSize(record.pngBytes.constData(), record.pngBytes.size());
+    // Only bytes go to the worker: the record's picture belongs to this thread.
+    const QByteArray head = StoreFormat::EncodeRecordHead(record);
+    Post([this, path = m_path, head, png = record.pngBytes, checkFull, context = QPointer(context),
+             done = std::move(done)]() mutable {
+        AddResult result = AddResult::Full;
+        if (!checkFull || CountRecords(path) < MaxItems)
+            result = Append(path, head, png) ? AddResult::Stored : AddResult::Failed;
+        // Moved, not copied: what done holds is made and dropped on this object's thread.
+        Answer([context, done = std::move(done), result] {
+            if (context)
+                done(result);
+        });
+    });
+}
+
+bool OfflineStorage::Append(const QString &path, const QByteArray &head, const QByteArray &png)
+{
+    const qint64 pngSize = StoreFormat::PngSize(png.constData(), png.size());
     if (pngSize < 0) {
         qCWarning(lcStorage) << "capture without a whole PNG image, not stored";
         return false;
     }
+    if (BeforeWriteHook())
+        BeforeWriteHook()();
+    // Unbuffered: a write the disk has no room for fails at once and leaves nothing pending
+    // that a later close could still add to the file.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        qCWarning(lcStorage) << "cannot open the store" << path << file.errorString();
+        return false;
+    }
+    MakePrivate(file);
+    return AppendRecord(file, head, png, pngSize);
+}
 
+bool OfflineStorage::AppendRecord(
+    QFile &file, const QByteArray &head, const QByteArray &png, qint64 pngSize)
+{
     StoreFormat::SCAN scan;
     WithContent(
         file, [&scan](const char *data, qint64 size) { scan = StoreFormat::Scan(data, size); });
     if (scan.damaged() && !scan.interrupted())
-        KeepDamagedCopy(
+        KeepDamagedCopy(file.fileName(),
             QStringLiteral("store damaged after %1 record(s)").arg(scan.records.size()));
     else if (scan.interrupted())
         qCInfo(lcStorage) << "dropping" << scan.size - scan.validEnd
@@ -131,16 +198,16 @@ bool OfflineStorage::AppendRecord(QFile &file, const SCREENSHOT_INFO &record)
         ok = file.resize(end);
     }
 
-    const QByteArray head = StoreFormat::EncodeRecordHead(record);
     ok = ok && file.seek(end) && file.write(head) == head.size()
-        && file.write(record.pngBytes.constData(), pngSize) == pngSize && file.flush()
+        && file.write(png.constData(), pngSize) == pngSize && file.flush()
         && FileSync::ToDisk(file);
     // The count goes last: until it is on disk the record does not exist for a reader.
     ok = ok && file.seek(StoreFormat::HeaderSize)
-        && file.write(StoreFormat::CountField(count + 1)) == m_countWidth && file.flush()
+        && file.write(StoreFormat::CountField(count + 1)) == StoreFormat::CountWidth && file.flush()
         && FileSync::ToDisk(file);
     if (!ok) {
-        qCWarning(lcStorage) << "cannot write to the store" << m_path << file.errorString();
+        qCWarning(lcStorage) << "cannot write to the store" << file.fileName()
+                             << file.errorString();
         // Nothing partial stays: a store that held nothing goes, any other is cut back. Done by
         // name, apart from the handle that saw the write fail.
         const QString path = file.fileName();
@@ -156,6 +223,7 @@ bool OfflineStorage::AppendRecord(QFile &file, const SCREENSHOT_INFO &record)
 
 QList<OfflineStorage::ITEM> OfflineStorage::ReadItems()
 {
+    WaitForWorker();
     m_items.clear();
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
@@ -180,8 +248,25 @@ QList<OfflineStorage::ITEM> OfflineStorage::ReadItems()
 
 int OfflineStorage::GetItemsCount()
 {
+    WaitForWorker();
+    return CountRecords(m_path);
+}
+
+void OfflineStorage::GetItemsCountAsync(QObject *context, std::function<void(int)> done)
+{
+    Post([this, path = m_path, context = QPointer(context), done = std::move(done)]() mutable {
+        const int count = CountRecords(path);
+        Answer([context, done = std::move(done), count] {
+            if (context)
+                done(count);
+        });
+    });
+}
+
+int OfflineStorage::CountRecords(const QString &path)
+{
     int count = 0;
-    QFile file(m_path);
+    QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         WithContent(file, [&count](const char *data, qint64 size) {
             count = StoreFormat::Scan(data, size).records.size();
@@ -197,12 +282,18 @@ bool OfflineStorage::IsFull()
 
 void OfflineStorage::Clear()
 {
+    WaitForWorker();
     m_items.clear();
     m_failed.clear();
     m_currentIndex = -1;
     m_uploading = false;
-    if (QFile::exists(m_path) && !QFile::remove(m_path))
-        qCWarning(lcStorage) << "cannot delete the store" << m_path;
+    RemoveStore(m_path);
+}
+
+void OfflineStorage::RemoveStore(const QString &path)
+{
+    if (QFile::exists(path) && !QFile::remove(path))
+        qCWarning(lcStorage) << "cannot delete the store" << path;
 }
 
 void OfflineStorage::SetUserInfo(RestAPI::SecurityUserInfo info)
@@ -213,45 +304,78 @@ void OfflineStorage::SetUserInfo(RestAPI::SecurityUserInfo info)
 
 void OfflineStorage::Upload()
 {
+    const bool passStart = !m_uploading;
     m_uploading = true;
-    if (m_currentIndex >= 0)
-        return; // an upload is under way; its answer continues the pass
+    if (m_currentIndex >= 0 || m_passStepQueued)
+        return; // an upload or a step of the pass is under way; it continues the pass
 
-    int index = -1;
-    int total = 0;
+    // The scan comes after every write asked for before: the pass sees those records.
+    m_passStepQueued = true;
+    Post([this, path = m_path, failed = m_failed, passStart] {
+        const NEXT next = FindNext(path, failed);
+        Answer([this, next, passStart] { SendNext(next, passStart); });
+    });
+}
+
+OfflineStorage::NEXT OfflineStorage::FindNext(const QString &path, const QSet<int> &failed)
+{
+    NEXT next;
     bool damaged = false;
-    SCREENSHOT_INFO next;
-    QFile file(m_path);
+    QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         WithContent(file, [&](const char *data, qint64 size) {
             const StoreFormat::SCAN scan = StoreFormat::Scan(data, size);
             damaged = scan.damaged() && !scan.interrupted();
-            total = scan.records.size();
-            for (int i = 0; i < total && index < 0; ++i) {
-                if (!m_failed.contains(i)) {
-                    index = i;
-                    next = StoreFormat::DecodeRecord(data, scan.records.at(i));
-                }
+            next.total = scan.records.size();
+            for (int i = 0; i < next.total && next.index < 0; ++i) {
+                if (failed.contains(i))
+                    continue;
+                const StoreFormat::RECORD &record = scan.records.at(i);
+                next.index = i;
+                next.head
+                    = QByteArray(data + record.offset, int(record.imageOffset - record.offset));
+                next.png = QByteArray(data + record.imageOffset, int(record.imageSize));
             }
         });
         file.close();
     } else if (file.exists()) {
-        // Unreadable for now: keep it for a later pass.
-        qCWarning(lcStorage) << "cannot read the store" << m_path << file.errorString();
+        // Unreadable for now: kept for a later pass.
+        qCWarning(lcStorage) << "cannot read the store" << path << file.errorString();
+        next.unreadable = true;
+        return next;
+    }
+    if (next.index < 0 && next.total == 0) {
+        if (damaged)
+            KeepDamagedCopy(path, QStringLiteral("store without a readable record"));
+        // Nothing left to send: the pass ends with the store gone.
+        RemoveStore(path);
+    }
+    return next;
+}
+
+void OfflineStorage::SendNext(const NEXT &next, bool passStart)
+{
+    m_passStepQueued = false;
+    if (!m_uploading)
+        return; // cleared meanwhile
+    if (passStart && !next.unreadable)
+        qCDebug(lcStorage, "Total files from storage: %d", next.total);
+    if (next.unreadable) {
         EndPass(true);
         return;
     }
-
-    if (index < 0) {
-        if (total == 0 && damaged)
-            KeepDamagedCopy(QStringLiteral("store without a readable record"));
-        EndPass(total > 0);
+    if (next.index < 0) {
+        EndPass(next.total > 0);
         return;
     }
-    m_currentIndex = index;
-    qCDebug(lcStorage) << "uploading stored capture" << index + 1 << "of" << total;
-    m_api.UploadScreenshot(next.memo, next.activeWindowTitle, next.keyboardTotal, next.mouseTotal,
-        QString(), next.pngBytes, next.teamRoomId, QTime());
+    m_currentIndex = next.index;
+    StoreFormat::RECORD record;
+    record.imageOffset = next.head.size();
+    SCREENSHOT_INFO info = StoreFormat::DecodeRecord(next.head.constData(), record);
+    info.pngBytes = next.png;
+    qCDebug(lcStorage) << "uploading stored capture" << next.index + 1 << "of" << next.total;
+    m_api.UploadScreenshot(info.memo, info.activeWindowTitle, info.keyboardTotal, info.mouseTotal,
+        QString(), info.pngBytes, info.teamRoomId, QTime());
 }
 
 void OfflineStorage::ApiDataOk(RestAPI::ApiState CurrentState, QVariant arg)
@@ -264,7 +388,19 @@ void OfflineStorage::ApiDataOk(RestAPI::ApiState CurrentState, QVariant arg)
         return;
     const int index = m_currentIndex;
     m_currentIndex = -1;
-    if (RemoveRecord(index)) {
+    m_passStepQueued = true;
+    Post([this, path = m_path, index] {
+        const bool ok = RemoveRecord(path, index);
+        Answer([this, index, ok] { Removed(index, ok); });
+    });
+}
+
+void OfflineStorage::Removed(int index, bool ok)
+{
+    m_passStepQueued = false;
+    if (!m_uploading)
+        return;
+    if (ok) {
         QSet<int> shifted;
         for (int failed : qAsConst(m_failed))
             shifted.insert(failed > index ? failed - 1 : failed);
@@ -273,7 +409,7 @@ void OfflineStorage::ApiDataOk(RestAPI::ApiState CurrentState, QVariant arg)
         // Still in the file: not sent again in this pass.
         m_failed.insert(index);
     }
-    ContinuePass();
+    Upload();
 }
 
 void OfflineStorage::ApiDataError(RestAPI::ApiState CurrentState, QVariant arg)
@@ -312,14 +448,14 @@ void OfflineStorage::ContinuePass()
         Qt::QueuedConnection);
 }
 
-bool OfflineStorage::RemoveRecord(int index)
+bool OfflineStorage::RemoveRecord(const QString &path, int index)
 {
-    QFile file(m_path);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcStorage) << "cannot read the store" << m_path << file.errorString();
+        qCWarning(lcStorage) << "cannot read the store" << path << file.errorString();
         return false;
     }
-    QSaveFile out(m_path);
+    QSaveFile out(path);
     bool ok = false;
     bool empty = false;
     WithContent(file, [&](const char *data, qint64 size) {
@@ -328,7 +464,7 @@ bool OfflineStorage::RemoveRecord(int index)
             return;
         if (scan.damaged() && !scan.interrupted())
             KeepDamagedCopy(
-                QStringLiteral("store damaged after %1 record(s)").arg(scan.records.size()));
+                path, QStringLiteral("store damaged after %1 record(s)").arg(scan.records.size()));
         const int left = scan.records.size() - 1;
         if (left == 0) {
             empty = ok = true;
@@ -351,20 +487,20 @@ bool OfflineStorage::RemoveRecord(int index)
     });
     file.close();
     if (empty)
-        ok = QFile::remove(m_path);
+        ok = QFile::remove(path);
     if (!ok) {
-        qCWarning(lcStorage) << "cannot rewrite the store without an uploaded capture" << m_path
+        qCWarning(lcStorage) << "cannot rewrite the store without an uploaded capture" << path
                              << out.errorString() << "- marking it as uploaded in place";
-        ok = MarkSent(index);
+        ok = MarkSent(path, index);
     }
     if (!ok)
-        qCWarning(lcStorage) << "cannot remove an uploaded capture from the store" << m_path;
+        qCWarning(lcStorage) << "cannot remove an uploaded capture from the store" << path;
     return ok;
 }
 
-bool OfflineStorage::MarkSent(int index)
+bool OfflineStorage::MarkSent(const QString &path, int index)
 {
-    QFile file(m_path);
+    QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return false;
     qint64 offset = -1;
@@ -378,11 +514,11 @@ bool OfflineStorage::MarkSent(int index)
         && file.flush() && FileSync::ToDisk(file);
 }
 
-void OfflineStorage::KeepDamagedCopy(const QString &reason)
+void OfflineStorage::KeepDamagedCopy(const QString &path, const QString &reason)
 {
-    const QString copy = m_path + QStringLiteral(".damaged-")
+    const QString copy = path + QStringLiteral(".damaged-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
-    if (QFile::copy(m_path, copy)) {
+    if (QFile::copy(path, copy)) {
         QFile::setPermissions(copy, PrivateFile);
         qCWarning(lcStorage) << reason << "- a copy is kept in" << copy;
     } else {
@@ -390,7 +526,7 @@ void OfflineStorage::KeepDamagedCopy(const QString &reason)
         qCWarning(lcStorage) << reason << "- no copy could be kept in" << copy;
     }
     // Only the newest copies are kept; their names sort by time.
-    const QFileInfo store(m_path);
+    const QFileInfo store(path);
     const QStringList copies = store.dir().entryList(
         { store.fileName() + QStringLiteral(".damaged-*") }, QDir::Files, QDir::Name);
     for (int i = 0; i + MaxDamagedCopies < copies.size(); ++i)
@@ -399,8 +535,9 @@ void OfflineStorage::KeepDamagedCopy(const QString &reason)
 
 void OfflineStorage::EndPass(bool remaining)
 {
+    // An empty store was removed by the pass's last scan or removal.
     if (!remaining)
-        Clear();
+        m_items.clear();
     m_currentIndex = -1;
     m_failed.clear();
     m_uploading = false;

@@ -5,14 +5,24 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QVariant>
+
+#include <atomic>
+#include <functional>
 
 class QFile;
 
 // The local store of work-diary captures that could not be uploaded at once, and its upload
 // pass. The file is the only truth: a record leaves it only once the service has accepted it.
+//
+// Every disk operation of the store runs on one worker thread, in the order asked for, so a
+// write and a pass's reads and rewrites never interleave. The ...Async calls return at once
+// and answer on this object's thread; the plain calls wait for the queued operations first and
+// then run on the calling thread.
 class OfflineStorage : public QObject
 {
     Q_OBJECT
@@ -25,12 +35,16 @@ public:
         SCREENSHOT_INFO info;
     };
 
+    enum class AddResult { Stored, Full, Failed };
+
     static constexpr int MaxItems = 12;
     // Copies of a damaged store kept beside it, the newest ones.
     static constexpr int MaxDamagedCopies = 3;
 
     explicit OfflineStorage(
         QObject *parent = nullptr, QString path = QStringLiteral("offlineStorage.bin"));
+    // Waits for the queued operations: a write in flight reaches the disk.
+    ~OfflineStorage() override;
 
     // The store file in the per-user cache folder.
     static QString DefaultStorageFile();
@@ -47,6 +61,17 @@ public:
     bool IsFull();
     void Clear();
     void SetUserInfo(RestAPI::SecurityUserInfo info);
+
+    // Appends one record after the operations asked for before (refused when checkFull and the
+    // store is full); done gets the result unless context is gone by then.
+    void AddItemAsync(const SCREENSHOT_INFO &record, bool checkFull, QObject *context,
+        std::function<void(AddResult)> done);
+    // The number of records once the operations asked for before are done.
+    void GetItemsCountAsync(QObject *context, std::function<void(int)> done);
+    // Blocks until the queued operations are done.
+    void WaitForWorker();
+    // Runs on the worker before each write (tests: a slow disk, a write held in flight).
+    static void SetBeforeWriteHook(std::function<void()> hook);
 
     // Starts a pass, or continues the running one.
     void Upload();
@@ -68,24 +93,48 @@ private slots:
     void OnApiLog(QString text);
 
 private:
+    // The next record a pass sends, as the worker found it.
+    struct NEXT
+    {
+        bool unreadable = false;
+        int index = -1;
+        int total = 0;
+        QByteArray head; // the record up to its image
+        QByteArray png;
+    };
+
     void ContinuePass();
-    bool AppendRecord(QFile &file, const SCREENSHOT_INFO &record);
-    bool RemoveRecord(int index);
-    // Marks the index-th record as uploaded without moving anything (needs no free space).
-    bool MarkSent(int index);
-    void KeepDamagedCopy(const QString &reason);
-    void RemoveRewriteLeftovers();
+    void SendNext(const NEXT &next, bool passStart);
+    void Removed(int index, bool ok);
     void EndPass(bool remaining);
+    // Runs task on the worker after everything queued before.
+    void Post(std::function<void()> task);
+    // Runs fn on this object's thread (called on the worker).
+    void Answer(std::function<void()> fn);
+
+    static bool AppendRecord(
+        QFile &file, const QByteArray &head, const QByteArray &png, qint64 pngSize);
+    static bool Append(const QString &path, const QByteArray &head, const QByteArray &png);
+    static int CountRecords(const QString &path);
+    static NEXT FindNext(const QString &path, const QSet<int> &failed);
+    static bool RemoveRecord(const QString &path, int index);
+    // Marks the index-th record as uploaded without moving anything (needs no free space).
+    static bool MarkSent(const QString &path, int index);
+    static void RemoveStore(const QString &path);
+    static void KeepDamagedCopy(const QString &path, const QString &reason);
+    static void RemoveRewriteLeftovers(const QString &path);
     static void MakePrivate(QFile &file);
 
     bool m_uploading = false;
     bool m_remaining = false;
-    const QByteArray m_header;
-    const int m_countWidth;
+    // A pass's scan or removal is queued on the worker; its answer continues the pass.
+    bool m_passStepQueued = false;
     QString m_path;
     QList<ITEM> m_items;
     RestAPI::SecurityUserInfo m_userInfo;
     RestAPI m_api;
     int m_currentIndex = -1; // record of the file being uploaded
     QSet<int> m_failed; // records of the file that failed in this pass
+    std::atomic<int> m_queued { 0 }; // operations posted and not finished
+    QThreadPool m_worker;
 };

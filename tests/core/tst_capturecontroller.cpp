@@ -4,6 +4,7 @@
 #include "sessionfixture.h"
 #include "testmain.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QSemaphore>
 #include <QSet>
@@ -74,6 +75,17 @@ class TestCaptureController : public QObject
         QVERIFY(Grab());
         c->SaveScreenshot();
         QTRY_VERIFY(m_sent.size() > sent || !stored.isEmpty());
+    }
+
+    // The action log's lines from the first one that holds from.
+    QStringList LogLinesFrom(const QString &from)
+    {
+        QStringList lines;
+        for (const QString &line : f->LogText().split("\r\n", Qt::SkipEmptyParts)) {
+            if (line.contains(from) || !lines.isEmpty())
+                lines << line;
+        }
+        return lines;
     }
 
     QStringList StoredMemos()
@@ -191,7 +203,7 @@ private slots:
         }
         QCOMPARE(StoredMemos(), stored);
         QCOMPARE(c->UploadsInFlight(), 0);
-        QCOMPARE(saved.count(), 2);
+        QTRY_COMPARE(saved.count(), 2);
         // A repeated or unknown failure stores nothing more.
         c->UploadAnswered(false, m_sent.at(0).ticket);
         c->UploadAnswered(false, 0);
@@ -211,6 +223,102 @@ private slots:
         // Outside an upload a network failure leaves the store alone.
         c->NetworkFailed();
         QCOMPARE(StoredMemos(), QStringList { "offline" });
+    }
+
+    // Without network the capture is written off the GUI thread; the store's answer gives the
+    // cache status and the log lines.
+    void storeAnswer_data()
+    {
+        QTest::addColumn<int>("stored"); // records already in the store
+        QTest::addColumn<bool>("folderInTheWay"); // the store's path is a folder
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("after");
+        QTest::newRow("stored") << 0 << false << "Writing to cache..."
+                                << QStringList { "Try to work with cache", "Work with cache",
+                                       "Work with cache - ok" }
+                                << 1;
+        QTest::newRow("full") << 12 << false << "Cache is full"
+                              << QStringList { "Try to work with cache",
+                                     "Work with cache was failed" }
+                              << 12;
+        QTest::newRow("cannot be written") << 0 << true << "Cache can not be written"
+                                           << QStringList { "Try to work with cache",
+                                                  "Work with cache", "Work with cache was failed" }
+                                           << 0;
+    }
+    void storeAnswer()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, folderInTheWay);
+        QFETCH(QString, status);
+        QFETCH(QStringList, lines);
+        QFETCH(int, after);
+        if (folderInTheWay) {
+            const QString folder = f->dir.filePath("store-folder");
+            QVERIFY(QDir().mkpath(folder));
+            f->storage.SetStorageFile(folder);
+        }
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        SCREENSHOT_INFO old;
+        QBuffer png(&old.pngBytes);
+        png.open(QIODevice::WriteOnly);
+        image.save(&png, "PNG");
+        for (int i = 0; i < stored; ++i)
+            QVERIFY(f->storage.AddItem(old));
+        Start();
+        NetworkChecker::SetOnlineTest([] { return false; });
+        auto restore = qScopeGuard([] { NetworkChecker::SetOnlineTest([] { return true; }); });
+        f->session.SetMemo("offline", 0);
+        QSignalSpy saved(c.get(), &CaptureController::ScreenshotSaved);
+        QVERIFY(Grab());
+        c->SaveScreenshot();
+        QTRY_COMPARE(saved.count(), 1);
+        QCOMPARE(saved.first().first().toBool(), false);
+        QCOMPARE(f->session.Status(), RosterManager::STATUS_CACHED);
+        QCOMPARE(f->session.CacheStatusText(), status);
+        QCOMPARE(f->storage.GetItemsCount(), after);
+        // The status change follows the store's answer.
+        lines << "User status was changed: Kestrel Team Room - " + status + "(ann)";
+        const QStringList logged = LogLinesFrom("Try to work with cache");
+        QVERIFY2(logged.size() == lines.size(), qPrintable(logged.join(" / ")));
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(logged.at(i).endsWith(lines.at(i)), qPrintable(logged.at(i)));
+        QVERIFY(m_sent.isEmpty());
+    }
+
+    // A capture while the previous one's store write is still under way: the store's count
+    // waits for that write, so the capture goes behind it instead of ahead.
+    void captureBehindAStoreWriteInFlight()
+    {
+        QSemaphore gate;
+        OfflineStorage::SetBeforeWriteHook([&gate] { gate.acquire(); });
+        auto restore = qScopeGuard([&] {
+            gate.release(100);
+            f->storage.WaitForWorker();
+            OfflineStorage::SetBeforeWriteHook({});
+            NetworkChecker::SetOnlineTest([] { return true; });
+        });
+        Start();
+        QSignalSpy saved(c.get(), &CaptureController::ScreenshotSaved);
+        NetworkChecker::SetOnlineTest([] { return false; });
+        f->session.SetMemo("offline", 0);
+        QVERIFY(Grab());
+        c->SaveScreenshot();
+        NetworkChecker::SetOnlineTest([] { return true; });
+        f->session.SetMemo("online again", 0);
+        QVERIFY(Grab());
+        c->SaveScreenshot();
+        QTest::qWait(100);
+        QVERIFY(saved.isEmpty());
+        QVERIFY(m_sent.isEmpty());
+
+        gate.release(2);
+        QTRY_COMPARE(saved.count(), 2);
+        QVERIFY(m_sent.isEmpty());
+        QCOMPARE(StoredMemos(), (QStringList { "offline", "online again" }));
+        QCOMPARE(f->session.CacheStatusText(), QString("Uploading cache..."));
     }
 
     // A capture taken while the previous one is still on show: each is saved once (or not

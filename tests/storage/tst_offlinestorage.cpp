@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -89,6 +91,10 @@ private slots:
     void privateFolderAndFile();
     void rewriteLeftoverRemovedOnOpen_data();
     void rewriteLeftoverRemovedOnOpen();
+    void addItemAsync_data();
+    void addItemAsync();
+    void asyncWritesKeepTheirOrder();
+    void exitWaitsForAWriteInFlight();
 
 private:
     QString m_path;
@@ -569,6 +575,141 @@ void TestOfflineStorage::rewriteLeftoverRemovedOnOpen()
     reopened.SetStorageFile(m_path);
     QCOMPARE(QFile::exists(dir.filePath(name)), !removed);
     QCOMPARE(ReadFile(m_path), before);
+    QCOMPARE(reopened.GetItemsCount(), 2);
+}
+
+void TestOfflineStorage::addItemAsync_data()
+{
+    QTest::addColumn<int>("records"); // already in the store
+    QTest::addColumn<bool>("checkFull");
+    QTest::addColumn<QString>("fault"); // "folder": the store's path is a folder
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("after");
+
+    const int stored = int(OfflineStorage::AddResult::Stored);
+    const int full = int(OfflineStorage::AddResult::Full);
+    const int failed = int(OfflineStorage::AddResult::Failed);
+    QTest::newRow("new store") << 0 << true << "" << stored << 1;
+    QTest::newRow("one below full") << 11 << true << "" << stored << 12;
+    QTest::newRow("full store refuses") << 12 << true << "" << full << 12;
+    QTest::newRow("full store, unchecked") << 12 << false << "" << stored << 13;
+    QTest::newRow("unwritable store") << 0 << true << "folder" << failed << 0;
+    QTest::newRow("full disk") << 2 << true << "full disk" << failed << 2;
+}
+
+void TestOfflineStorage::addItemAsync()
+{
+    QFETCH(int, records);
+    QFETCH(bool, checkFull);
+    QFETCH(QString, fault);
+    QFETCH(int, result);
+    QFETCH(int, after);
+
+    std::unique_ptr<kwtest::SmallDisk> disk;
+    QString path = m_path;
+    SCREENSHOT_INFO shot = Shot(99);
+    if (fault == "full disk") {
+        disk = std::make_unique<kwtest::SmallDisk>(256);
+        if (!disk->isMounted())
+            QSKIP("mounting a small tmpfs needs root");
+        path = disk->path() + QStringLiteral("/data/storage.bin");
+        QString noise; // bigger than the page the store's tail may still have room in
+        for (int i = 0; i < 12000; ++i)
+            noise += QChar('a' + QRandomGenerator::global()->bounded(26));
+        shot.pngBytes = Png(99, noise);
+    }
+    OfflineStorage store;
+    store.SetStorageFile(path);
+    if (fault == "folder")
+        QVERIFY(QDir().mkpath(path));
+    for (int i = 0; i < records; ++i)
+        QVERIFY(store.AddItem(Shot(i)));
+    const QByteArray before = ReadFile(path);
+    if (disk)
+        QVERIFY(disk->fill());
+    if (!fault.isEmpty())
+        QLoggingCategory::setFilterRules(QStringLiteral("kw.storage.warning=false"));
+    auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+
+    QList<int> answers;
+    bool onOwnThread = false;
+    store.AddItemAsync(shot, checkFull, this, [&](OfflineStorage::AddResult answer) {
+        answers << int(answer);
+        onOwnThread = QThread::currentThread() == thread();
+    });
+    QVERIFY(answers.isEmpty()); // answered from the event loop
+    QTRY_COMPARE(answers.size(), 1);
+    QCOMPARE(answers.first(), result);
+    QVERIFY(onOwnThread);
+    QCOMPARE(store.GetItemsCount(), after);
+    if (after == records)
+        QCOMPARE(ReadFile(path), before); // nothing stored is touched
+    else
+        CompareStored(store.ReadItems().last().info, shot);
+}
+
+void TestOfflineStorage::asyncWritesKeepTheirOrder()
+{
+    // Writes, counts and reads queued one after the other see each other in that order, also
+    // while the first write is held on the worker.
+    QSemaphore gate;
+    OfflineStorage::SetBeforeWriteHook([&gate] { gate.acquire(); });
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    auto restore = qScopeGuard([&] {
+        gate.release(100);
+        store.WaitForWorker();
+        OfflineStorage::SetBeforeWriteHook({});
+    });
+    QList<int> counts;
+    QObject context;
+    const auto count = [&](int n) { counts << n; };
+    store.GetItemsCountAsync(&context, count);
+    store.AddItemAsync(Shot(1), true, &context, [](OfflineStorage::AddResult) {});
+    store.GetItemsCountAsync(&context, count);
+    store.AddItemAsync(Shot(2), true, &context, [](OfflineStorage::AddResult) {});
+    store.GetItemsCountAsync(&context, count);
+    QTest::qWait(100);
+    QCOMPARE(counts, QList<int> { 0 }); // the first write is held
+    gate.release(2);
+    QTRY_COMPARE(counts, (QList<int> { 0, 1, 2 }));
+    const QList<OfflineStorage::ITEM> items = store.ReadItems();
+    QCOMPARE(items.size(), 2);
+    CompareStored(items.at(0).info, Shot(1));
+    CompareStored(items.at(1).info, Shot(2));
+}
+
+void TestOfflineStorage::exitWaitsForAWriteInFlight()
+{
+    // The store goes (the program ends) while its write is still on the worker: the write is
+    // finished first, and its answer, whose receiver is gone, is not delivered.
+    OfflineStorage::SetBeforeWriteHook([] { QThread::msleep(300); });
+    auto restore = qScopeGuard([] { OfflineStorage::SetBeforeWriteHook({}); });
+    bool answered = false;
+    QTest::ignoreMessage(QtInfoMsg, "waiting for 1 store operation(s) to finish before exit");
+    {
+        OfflineStorage store;
+        store.SetStorageFile(m_path);
+        store.AddItemAsync(
+            Shot(1), true, this, [&answered](OfflineStorage::AddResult) { answered = true; });
+    }
+    QTest::qWait(50);
+    QVERIFY(!answered);
+    OfflineStorage reopened;
+    reopened.SetStorageFile(m_path);
+    const QList<OfflineStorage::ITEM> items = reopened.ReadItems();
+    QCOMPARE(items.size(), 1);
+    CompareStored(items.first().info, Shot(1));
+
+    // An answer whose context is gone is dropped, the write is not.
+    OfflineStorage::SetBeforeWriteHook({});
+    auto context = std::make_unique<QObject>();
+    reopened.AddItemAsync(
+        Shot(2), true, context.get(), [&answered](OfflineStorage::AddResult) { answered = true; });
+    context.reset();
+    reopened.WaitForWorker();
+    QTest::qWait(50);
+    QVERIFY(!answered);
     QCOMPARE(reopened.GetItemsCount(), 2);
 }
 

@@ -6,6 +6,7 @@
 #include "testmain.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -52,6 +53,8 @@ private slots:
     void fullDiskSendsEachOnce();
     void networkDownMidPass();
     void captureDuringPass();
+    void passAfterQueuedWrites_data();
+    void passAfterQueuedWrites();
     void notSignedIn();
     void emptyStore();
 
@@ -314,6 +317,63 @@ void TestOfflineUpload::captureDuringPass()
     // An accepted capture leaves the file at once.
     QCOMPARE(counts, (QList<int> { 3, 2, 2, 1 }));
     QCOMPARE(ReceivedTitles(), memos + QStringList { added });
+}
+
+void TestOfflineUpload::passAfterQueuedWrites_data()
+{
+    QTest::addColumn<bool>("holdWrite"); // the write is still on the worker as the pass starts
+    QTest::addColumn<int>("writeAtRequest"); // 0: before the pass; n: as the n-th upload starts
+    QTest::newRow("written before the pass") << false << 0;
+    QTest::newRow("write in flight as the pass starts") << true << 0;
+    QTest::newRow("written during the pass") << false << 1;
+}
+
+void TestOfflineUpload::passAfterQueuedWrites()
+{
+    // Captures written from the capture path, off the GUI thread: the pass sends every one
+    // written before it started, in order, and reads nothing while a write is under way.
+    QFETCH(bool, holdWrite);
+    QFETCH(int, writeAtRequest);
+    OfflineStorage &store = *m_store;
+    const QStringList memos = StoreShots(store, 2, QStringLiteral("queued"));
+    QCOMPARE(memos.size(), 2);
+    const QString added = QStringLiteral("queued shot added");
+
+    QSemaphore gate;
+    if (holdWrite)
+        OfflineStorage::SetBeforeWriteHook([&gate] { gate.acquire(); });
+    auto restore = qScopeGuard([&] {
+        gate.release(100);
+        store.WaitForWorker();
+        OfflineStorage::SetBeforeWriteHook({});
+    });
+    QList<OfflineStorage::AddResult> results;
+    const auto write = [&] {
+        store.AddItemAsync(Shot(added, 9), true, this,
+            [&results](OfflineStorage::AddResult result) { results << result; });
+    };
+    OnEachRequest([&](int n) {
+        if (n == writeAtRequest)
+            write();
+        return true;
+    });
+
+    QSignalSpy finished(&store, &OfflineStorage::UploadFinished);
+    if (writeAtRequest == 0)
+        write();
+    store.Upload();
+    if (holdWrite) {
+        QTest::qWait(200);
+        QCOMPARE(m_requests, 0);
+        QVERIFY(store.IsUploading());
+        gate.release();
+    }
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(results, QList<OfflineStorage::AddResult> { OfflineStorage::AddResult::Stored });
+    QCOMPARE(ReceivedTitles(), memos + QStringList { added });
+    QVERIFY(!QFile::exists(m_path));
 }
 
 void TestOfflineUpload::notSignedIn()
