@@ -21,6 +21,6 @@ public:
 private:
     QSize m_source;
     QSize m_target;
-    std::vector<int> m_column; // preview column of each source column
+    std::vector<int> m_columnEnd; // one past the last source column of each preview column
     std::vector<quint32> m_sums; // red, green, blue, count per preview pixel
 };
