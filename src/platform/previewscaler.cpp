@@ -1,5 +1,7 @@
 #include "previewscaler.h"
 
+#include <algorithm>
+
 PreviewScaler::PreviewScaler(const QSize &source, const QSize &box)
     : m_source(source)
     , m_target(PreviewSize(source, box))
@@ -12,7 +14,8 @@ PreviewScaler::PreviewScaler(const QSize &source, const QSize &box)
         m_columnEnd[size_t(qint64(x) * m_target.width() / source.width())] = x + 1;
     for (size_t c = 1; c < m_columnEnd.size(); ++c)
         m_columnEnd[c] = qMax(m_columnEnd[c], m_columnEnd[c - 1]);
-    m_sums.assign(size_t(m_target.width()) * size_t(m_target.height()) * 4, 0);
+    m_sums.assign(size_t(m_target.width()) * 4, 0);
+    m_result = QImage(m_target, QImage::Format_RGB32);
 }
 
 QSize PreviewScaler::PreviewSize(const QSize &source, const QSize &box)
@@ -38,7 +41,11 @@ void PreviewScaler::AddRows(const QImage &rows, int top)
         if (sourceY < 0 || sourceY >= m_source.height())
             continue;
         const int targetY = int(qint64(sourceY) * m_target.height() / m_source.height());
-        quint32 *line = m_sums.data() + size_t(targetY) * size_t(m_target.width()) * 4;
+        if (targetY < m_row)
+            continue; // that preview row is written already
+        while (m_row < targetY)
+            FinishRow();
+        quint32 *line = m_sums.data();
         const auto *pixels = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         // Each preview pixel's run of source pixels is summed apart, then added once.
         int x = 0;
@@ -61,18 +68,21 @@ void PreviewScaler::AddRows(const QImage &rows, int top)
     }
 }
 
-QImage PreviewScaler::Result() const
+void PreviewScaler::FinishRow()
 {
-    if (m_target.isEmpty())
-        return QImage();
-    QImage result(m_target, QImage::Format_RGB32);
-    for (int y = 0; y < m_target.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
-        const quint32 *sum = m_sums.data() + size_t(y) * size_t(m_target.width()) * 4;
-        for (int x = 0; x < m_target.width(); ++x, sum += 4) {
-            const quint32 count = qMax<quint32>(1, sum[3]);
-            line[x] = qRgb(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count));
-        }
+    auto *line = reinterpret_cast<QRgb *>(m_result.scanLine(m_row));
+    quint32 *sum = m_sums.data();
+    for (int x = 0; x < m_target.width(); ++x, sum += 4) {
+        const quint32 count = qMax<quint32>(1, sum[3]);
+        line[x] = qRgb(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count));
     }
-    return result;
+    std::fill(m_sums.begin(), m_sums.end(), 0);
+    ++m_row;
+}
+
+QImage PreviewScaler::Result()
+{
+    while (m_row < m_target.height())
+        FinishRow();
+    return m_result;
 }
