@@ -32,6 +32,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import idle_side_by_side as side  # noqa: E402
+import idle_trace  # noqa: E402
 
 FIRST_CAPTURE = 70.0  # seconds after tracking starts
 
@@ -154,39 +155,23 @@ def profile_steps(tmp, pid):
 def run_once(args, number, processes):
     tmp = tempfile.mkdtemp(prefix=f"kw-capture-cost-{number}-", dir=args.keep)
     try:
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "QT_"))}
-        env["HOME"] = os.path.join(tmp, "home")
-        os.makedirs(env["HOME"])
-        side.start_session(processes, env, args.screen)
-        port, xmpp_port = side.free_port(), side.free_port()
-        data = os.path.join(tmp, "service")
-        extra = ["--generated-seed", "20x50"] if args.seed == "20x50" else []
-        service = processes.start(
-            "service", [os.path.join(args.build_dir, "service", "kestrelworkshop-service"),
-                        "--data", data, "--port", str(port), "--xmpp-port", str(xmpp_port)]
-            + extra, env=env, stdout=open(data + ".log", "w"), stderr=subprocess.STDOUT)
-        side.wait_for("service", lambda: side.port_open(port) and side.port_open(xmpp_port), 60,
-                      service)
-        login = "bench" if args.seed == "20x50" else "dana"
-        client = side.start_client(processes, args, tmp, "client", env, port, xmpp_port,
-                                   os.path.join(data, "tls", "ca.pem"), login)
-        side.await_ready("client", client, 120)
+        client = idle_trace.start_tracking_client(args, tmp, processes)
         tracking = time.monotonic()
         time.sleep(max(0.0, tracking + FIRST_CAPTURE - args.lead - time.monotonic()))
         with_capture = measure_window(processes, client.pid, args.window, tmp, "capture")
         baseline = measure_window(processes, client.pid, args.window, tmp, "baseline")
         profile = None
         if args.profile:
-            # The second capture comes 9 or 11 minutes after the first: too late. A separate
-            # client profiles its own first capture.
-            processes.stop(client)
-            client = side.start_client(processes, args, tmp, "client-profiled", env, port,
-                                       xmpp_port, os.path.join(data, "tls", "ca.pem"), login)
-            side.await_ready("client", client, 120)
+            # The second capture comes 9 or 11 minutes after the first: too late. A client
+            # of its own profiles its first capture.
+            processes.stop_all()
+            profiled = os.path.join(tmp, "profiled")
+            os.makedirs(profiled)
+            client = idle_trace.start_tracking_client(args, profiled, processes)
             tracking = time.monotonic()
             time.sleep(max(0.0, tracking + FIRST_CAPTURE - args.lead - time.monotonic()))
-            measure_window(processes, client.pid, args.window, tmp, "profile", record=True)
-            profile = profile_steps(tmp, client.pid)
+            measure_window(processes, client.pid, args.window, profiled, "profile", record=True)
+            profile = profile_steps(profiled, client.pid)
         if client.poll() is not None:
             raise side.SetupError(f"the client ended with status {client.returncode}")
         load = os.getloadavg()[0]
