@@ -40,9 +40,11 @@ FIRST_CAPTURE = 70.0  # seconds after tracking starts
 STEPS = [
     ("grab: PNG encode", r"PngBandWriter|png_write|deflate|zlib|png_do_"),
     ("grab: preview scale", r"PreviewScaler"),
-    ("grab: X read", r"LinuxDesktopCapture|XShmGetImage|XGetImage|_XReply|xcb_wait_for_reply"),
+    ("grab: X read", r"LinuxDesktopCapture|XShmGetImage|XGetImage"),
     ("popup: sound", r"PopupSound|SoundModule|QPluginLoader|SoundServerAvailable|QSoundEffect"),
     ("popup: animation", r"popupWindow::AnimationEvent"),
+    ("popup: moved and exposed (X events)",
+     r"processGeometryChangeEvent|processExposeEvent|QXcbWindow::handle(Configure|Expose)"),
     ("popup: countdown", r"popupWindow::PopupTimeLive"),
     ("popup: show", r"popupWindow::(Show|Replace|PlaceShowAndSound|showEvent)"),
     ("popup: hide", r"popupWindow::hideEvent"),
