@@ -192,7 +192,9 @@ def main():
     return 0
 
 
-def run(args, tmp, processes):
+def start_tracking_client(args, tmp, processes):
+    """A private X server and bus, the reference service of args.seed and the client on it,
+    signed in and tracking; returns the client's process."""
     env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "QT_"))}
     env["HOME"] = os.path.join(tmp, "home")
     os.makedirs(env["HOME"])
@@ -211,6 +213,11 @@ def run(args, tmp, processes):
     client = side.start_client(processes, args, tmp, "client", env, port, xmpp_port,
                                os.path.join(data, "tls", "ca.pem"), login)
     side.await_ready("client", client, 120)
+    return client
+
+
+def run(args, tmp, processes):
+    client = start_tracking_client(args, tmp, processes)
     time.sleep(args.settle)
     seconds, ticks, task_clock, switches = untraced_window(processes, client.pid, args.seconds,
                                                            tmp)

@@ -1,7 +1,7 @@
 // Costs of a work-diary capture on a 3840x2160 desktop, one figure per process so that peak
 // memory is this path's alone:
-//   bench_capture levels            PNG time and size per zlib level on a photo-like and a
-//                                   flat desktop picture (no display needed)
+//   bench_capture levels            PNG time and size per zlib level and row filter on a
+//                                   photo-like and a flat desktop picture (no display needed)
 //   bench_capture paint photo|flat  puts that picture on the root window of DISPLAY
 //   bench_capture grab [level]      the banded grab + encode through the kept connection:
 //                                   first and repeated grabs, bytes, peak memory over the start
@@ -121,9 +121,10 @@ QImage Picture(const QByteArray &name)
     return name == "flat" ? FlatDesktop() : PhotoDesktop();
 }
 
-QByteArray EncodeBanded(const QImage &image, int level)
+QByteArray EncodeBanded(
+    const QImage &image, int level, PngBandWriter::RowFilter filter = PngBandWriter::RowFilter::Sub)
 {
-    PngBandWriter writer(image.size(), level);
+    PngBandWriter writer(image.size(), level, filter);
     for (int top = 0; top < image.height(); top += 64) {
         const int rows = qMin(64, image.height() - top);
         writer.AddRows(QImage(
@@ -144,24 +145,32 @@ QByteArray EncodeToolkit(const QImage &image)
 int Levels()
 {
     std::printf("CPU ms of the encoding; bytes of the PNG\n");
-    std::printf("| level | photo-like ms | photo-like bytes | flat ms | flat bytes |\n"
-                "|---|---|---|---|---|\n");
+    std::printf("| level | row filter | photo-like ms | photo-like bytes | flat ms | flat bytes |\n"
+                "|---|---|---|---|---|---|\n");
     const QImage photo = PhotoDesktop();
     const QImage flat = FlatDesktop();
+    using Filter = PngBandWriter::RowFilter;
     for (int level = 0; level <= 10; ++level) {
-        double ms[2];
-        int bytes[2];
-        const QImage *pictures[2] = { &photo, &flat };
-        for (int i = 0; i < 2; ++i) {
-            const double start = ThreadCpuMs();
-            const QByteArray png
-                = level == 10 ? EncodeToolkit(*pictures[i]) : EncodeBanded(*pictures[i], level);
-            ms[i] = ThreadCpuMs() - start;
-            bytes[i] = png.size();
+        for (const Filter filter : { Filter::Sub, Filter::Adaptive }) {
+            if (level == 10 && filter == Filter::Adaptive)
+                break; // the toolkit picks its own
+            double ms[2];
+            int bytes[2];
+            const QImage *pictures[2] = { &photo, &flat };
+            for (int i = 0; i < 2; ++i) {
+                const double start = ThreadCpuMs();
+                const QByteArray png = level == 10 ? EncodeToolkit(*pictures[i])
+                                                   : EncodeBanded(*pictures[i], level, filter);
+                ms[i] = ThreadCpuMs() - start;
+                bytes[i] = png.size();
+            }
+            std::printf("| %s | %s | %.0f | %d | %.0f | %d |\n",
+                level == 10 ? "toolkit writer (6)" : QByteArray::number(level).constData(),
+                level == 10                 ? "its own"
+                    : filter == Filter::Sub ? "sub"
+                                            : "adaptive",
+                ms[0], bytes[0], ms[1], bytes[1]);
         }
-        std::printf("| %s | %.0f | %d | %.0f | %d |\n",
-            level == 10 ? "toolkit writer (6)" : QByteArray::number(level).constData(), ms[0],
-            bytes[0], ms[1], bytes[1]);
     }
     return 0;
 }

@@ -235,7 +235,9 @@ void popupWindow::PopupTimeLive()
 {
     if (m_elapsed < m_liveTime) {
         m_elapsed += 1000;
-        m_ui->stackedWidget->update();
+        // Only the number changes.
+        if (m_mode == ModeScreenshot || m_mode == ModeStrip)
+            m_ui->stackedWidget->update(CountdownRect());
     }
     // The last second ends the countdown: it reads 5, 4, 3, 2, 1 and then falls.
     if (m_elapsed >= m_liveTime) {
@@ -350,15 +352,20 @@ bool popupWindow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QRect popupWindow::CountdownRect() const
+{
+    const QSize ballSize = m_ball.isNull() ? QSize(FallbackBall, FallbackBall)
+                                           : m_ball.size() / m_ball.devicePixelRatioF();
+    const int x = m_mode == ModeStrip ? (width() - ballSize.width()) / 2 : BallX;
+    return QRect(QPoint(x, BallY), ballSize);
+}
+
 void popupWindow::PaintCountdown(QWidget *target)
 {
     QPainter painter(target);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize ballSize = m_ball.isNull() ? QSize(FallbackBall, FallbackBall)
-                                           : m_ball.size() / m_ball.devicePixelRatioF();
-    const int x = m_mode == ModeStrip ? (width() - ballSize.width()) / 2 : BallX;
-    const QRect ball(QPoint(x, BallY), ballSize);
+    const QRect ball = CountdownRect();
     if (m_ball.isNull()) {
         painter.setPen(QPen(QColor(0x8a, 0x8a, 0x8a), 1));
         painter.setBrush(QColor(0xf2, 0xf2, 0xf2));

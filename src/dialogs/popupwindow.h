@@ -85,6 +85,8 @@ private:
     void StartAnimation(bool rising);
     void OpenPreview();
     void ClosePreview();
+    // Where the countdown's ball and number are drawn, in the stacked widget.
+    QRect CountdownRect() const;
     void PaintCountdown(QWidget *target);
     QPixmap Background(int width) const;
 

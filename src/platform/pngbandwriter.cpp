@@ -36,7 +36,8 @@ void ReportWarning(png_structp, png_const_charp message)
 }
 
 // Only plain data lives in the frames that can be left by the error jump.
-bool StartPng(png_structp png, png_infop info, QByteArray *out, int width, int height, int level)
+bool StartPng(png_structp png, png_infop info, QByteArray *out, int width, int height, int level,
+    bool subFilter)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -44,6 +45,8 @@ bool StartPng(png_structp png, png_infop info, QByteArray *out, int width, int h
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, level);
+    if (subFilter)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     // RGB32 rows are 0xffRRGGBB words: drop the top byte, put red first.
     if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
@@ -74,7 +77,7 @@ bool EndPng(png_structp png, png_infop info)
 
 } // namespace
 
-PngBandWriter::PngBandWriter(const QSize &size, int level)
+PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     : m_encoder(std::make_unique<Encoder>())
     , m_size(size)
 {
@@ -87,7 +90,7 @@ PngBandWriter::PngBandWriter(const QSize &size, int level)
         m_encoder->info = png_create_info_struct(m_encoder->png);
     m_failed = !m_encoder->info
         || !StartPng(m_encoder->png, m_encoder->info, &m_bytes, size.width(), size.height(),
-            qBound(0, level, 9));
+            qBound(0, level, 9), filter == RowFilter::Sub);
 }
 
 PngBandWriter::~PngBandWriter()

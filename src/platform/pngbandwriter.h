@@ -10,8 +10,12 @@
 class PngBandWriter
 {
 public:
+    // The filter of each row before compression: Sub alone is two to three times faster than
+    // trying every filter per row, for about the same bytes on desktops (bench_capture levels).
+    enum class RowFilter { Sub, Adaptive };
+
     // zlib `level` 0 (store) .. 9 (smallest).
-    PngBandWriter(const QSize &size, int level);
+    PngBandWriter(const QSize &size, int level, RowFilter filter = RowFilter::Sub);
     ~PngBandWriter();
     PngBandWriter(const PngBandWriter &) = delete;
     PngBandWriter &operator=(const PngBandWriter &) = delete;

@@ -93,6 +93,7 @@ private slots:
         QCOMPARE(popup.SecondsLeft(), 5);
         savePopup(&popup, "popup_screenshot");
         QTRY_COMPARE_WITH_TIMEOUT(popup.SecondsLeft(), 3, 5000);
+        savePopup(&popup, "popup_screenshot_countdown"); // the number alone was repainted
         QTRY_VERIFY_WITH_TIMEOUT(!popup.isVisible(), 10000);
         QCOMPARE(closed.count(), 1);
     }

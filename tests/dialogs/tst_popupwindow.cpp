@@ -8,12 +8,27 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
 #include <sys/stat.h>
+
+// Collects what a widget repaints.
+class PaintRecorder : public QObject
+{
+public:
+    QRegion region;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 // The popup's rules offscreen. The animation and countdown slots are driven by hand where the
 // steps matter; elsewhere the timers run (KW_TIME_SCALE=20: a countdown second is 50 ms).
@@ -111,6 +126,39 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QTest::qWait(100);
         QCOMPARE(closed.count(), 1);
+    }
+
+    // A countdown second repaints the number's ball alone, and nothing where no number shows.
+    void countdownRepaintsOnlyWhatChanges_data()
+    {
+        QTest::addColumn<bool>("screenshot");
+        QTest::newRow("screenshot") << true;
+        QTest::newRow("message") << false;
+    }
+    void countdownRepaintsOnlyWhatChanges()
+    {
+        QFETCH(bool, screenshot);
+        if (screenshot)
+            showShot(5000);
+        else
+            QVERIFY(!m_popup->ShowMessage("jdoe", "Acme", "Hello", 5000, 10, false));
+        rise();
+        auto *stack = child<QStackedWidget>("stackedWidget");
+        PaintRecorder painted;
+        stack->installEventFilter(&painted);
+        QCoreApplication::processEvents();
+        painted.region = QRegion();
+        m_popup->PopupTimeLive();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        if (!screenshot) {
+            QVERIFY(painted.region.isEmpty());
+            return;
+        }
+        QVERIFY(!painted.region.isEmpty());
+        const QRect box = painted.region.boundingRect();
+        QVERIFY2(box.width() <= 64 && box.height() <= 64,
+            qPrintable(QString("repainted %1x%2").arg(box.width()).arg(box.height())));
     }
 
     void runsOnItsOwnTimers()

@@ -87,6 +87,57 @@ private slots:
         }
     }
 
+    // Each preview pixel against the mean worked out pixel by pixel, with runs of source
+    // columns of unequal length, and bands that split preview rows.
+    void previewMatchesPlainMeans_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("bandRows");
+
+        QTest::newRow("uneven runs") << QSize(10, 7) << QSize(3, 3) << 2;
+        QTest::newRow("odd ratio") << QSize(333, 101) << QSize(160, 90) << 64;
+        QTest::newRow("fits already") << QSize(7, 5) << QSize(100, 100) << 3;
+        QTest::newRow("one column") << QSize(1, 9) << QSize(4, 4) << 1;
+    }
+    void previewMatchesPlainMeans()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSize, box);
+        QFETCH(int, bandRows);
+
+        const QImage picture = Pattern(source, QImage::Format_RGB32);
+        PreviewScaler scaler(source, box);
+        for (int top = 0; top < source.height(); top += bandRows)
+            scaler.AddRows(picture.copy(0, top, source.width(), bandRows), top);
+        const QImage preview = scaler.Result();
+        const QSize size = PreviewScaler::PreviewSize(source, box);
+        QCOMPARE(preview.size(), size);
+
+        // Sums per preview pixel, each source pixel to the one its position falls in.
+        std::vector<int> sums(size_t(size.width() * size.height()) * 4, 0);
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) {
+                const int target = y * size.height() / source.height() * size.width()
+                    + x * size.width() / source.width();
+                const QRgb pixel = picture.pixel(x, y);
+                int *sum = &sums[size_t(target) * 4];
+                sum[0] += qRed(pixel);
+                sum[1] += qGreen(pixel);
+                sum[2] += qBlue(pixel);
+                ++sum[3];
+            }
+        }
+        for (int ty = 0; ty < size.height(); ++ty) {
+            for (int tx = 0; tx < size.width(); ++tx) {
+                const int *sum = &sums[size_t(ty * size.width() + tx) * 4];
+                QVERIFY(sum[3] > 0);
+                QCOMPARE(
+                    preview.pixel(tx, ty), qRgb(sum[0] / sum[3], sum[1] / sum[3], sum[2] / sum[3]));
+            }
+        }
+    }
+
     void previewIsTheMeanOfWhatItCovers()
     {
         // Left half black, right half white, in two bands: 2x2 blocks become one pixel each.

@@ -13,7 +13,8 @@ SoundEffectPlayer::~SoundEffectPlayer() = default;
 
 void SoundEffectPlayer::Play(const QString &file)
 {
-    if (QAudioDeviceInfo::defaultOutputDevice().isNull())
+    // Asking for the output device loads and queries the audio plugins: only for the debug line.
+    if (lcSoundModule().isDebugEnabled() && QAudioDeviceInfo::defaultOutputDevice().isNull())
         qCDebug(lcSoundModule) << "Warning: NAS is disabled. No sound available";
     if (!m_effect)
         m_effect = std::make_unique<QSoundEffect>();
