@@ -130,6 +130,7 @@ void PictureFetcher::SetTls(const QSslConfiguration &config, int generation)
         return;
     m_tls = config;
     m_tlsGeneration = generation;
+    m_sessions.clear();
 }
 
 void PictureFetcher::Fetch(const QList<Request> &requests)
@@ -174,6 +175,16 @@ void PictureFetcher::Cancel(int id)
         }
     }
     m_cancelled.insert(id);
+}
+
+bool PictureFetcher::Busy(const QUrl &url) const
+{
+    const QString scheme = url.scheme();
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return std::any_of(m_connections.cbegin(), m_connections.cend(), [&](const auto &c) {
+        return !c->closing && c->scheme == scheme && c->port == port && c->host == url.host()
+            && (!c->sent.isEmpty() || !c->unsent.isEmpty());
+    });
 }
 
 PictureFetcher::Connection *PictureFetcher::ConnectionFor(const QUrl &url)
@@ -223,8 +234,17 @@ void PictureFetcher::Connect(Connection *connection)
         [this, connection] { OnBroken(connection); });
     if (tls) {
         auto *ssl = static_cast<QSslSocket *>(socket);
-        ssl->setSslConfiguration(m_tls);
-        connect(ssl, &QSslSocket::encrypted, this, [this, connection] { OnReady(connection); });
+        // A new connection resumes the host's last session: no certificate exchange again.
+        QSslConfiguration config = m_tls;
+        config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        config.setSessionTicket(m_sessions.value(HostKey(*connection)));
+        ssl->setSslConfiguration(config);
+        connect(ssl, &QSslSocket::encrypted, this, [this, connection] {
+            KeepSession(connection);
+            OnReady(connection);
+        });
+        connect(ssl, &QSslSocket::newSessionTicketReceived, this,
+            [this, connection] { KeepSession(connection); });
         connect(ssl, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
             [this, connection](const QList<QSslError> &errors) {
                 connection->sslErrors = true;
@@ -238,6 +258,17 @@ void PictureFetcher::Connect(Connection *connection)
         socket->connectToHost(connection->host, quint16(connection->port));
     }
     connection->stall->start(m_stallMs);
+}
+
+void PictureFetcher::KeepSession(Connection *connection)
+{
+    const auto *ssl = qobject_cast<QSslSocket *>(connection->socket);
+    // Only a finished handshake, with the trust of today's connections, makes one.
+    if (!ssl || !ssl->isEncrypted() || connection->tlsGeneration != m_tlsGeneration)
+        return;
+    const QByteArray session = ssl->sslConfiguration().sessionTicket();
+    if (!session.isEmpty())
+        m_sessions.insert(HostKey(*connection), session);
 }
 
 void PictureFetcher::Write(Connection *connection)
@@ -600,6 +631,7 @@ void PictureFetcher::OnBroken(Connection *connection)
     if (WriteEachFromNowOn(connection, events)) {
         // sent again on a new connection
     } else if (socket && socket->error() == QAbstractSocket::SslHandshakeFailedError) {
+        m_sessions.remove(HostKey(*connection));
         // As a failed handshake of any other request: the requests fail, nothing is retried.
         GiveUp(connection, events, Event::FailedEvent, QNetworkReply::SslHandshakeFailedError,
             socket->errorString());

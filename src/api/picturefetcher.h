@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -21,7 +22,7 @@
 // outstanding, the unanswered requests are sent once more on a new one. What is not handled
 // here (a redirect, a 1xx, a malformed or too large answer, a second failure) is declined, for
 // the caller to send another way. A connection with nothing to do closes after the server's
-// keep-alive time.
+// keep-alive time; the next one to that host resumes its TLS session.
 class PictureFetcher : public QObject
 {
     Q_OBJECT
@@ -69,6 +70,8 @@ public:
     void Cancel(int id);
 
     int OpenConnections() const { return int(m_connections.size()); }
+    // Whether a request for url would wait behind others on its host's connection.
+    bool Busy(const QUrl &url) const;
 
 signals:
     void Answered(int id, const PictureFetcher::Answer &answer);
@@ -89,6 +92,8 @@ private:
     void Connect(Connection *connection);
     void Write(Connection *connection);
     void OnReady(Connection *connection);
+    // Remembers the connection's TLS session for the next connection to its host.
+    void KeepSession(Connection *connection);
     void OnReadyRead(Connection *connection);
     void OnBroken(Connection *connection);
     void OnStalled(Connection *connection);
@@ -118,6 +123,7 @@ private:
     qint64 m_maxAnswer = 8 * 1024 * 1024;
     QSet<int> m_cancelled;
     QSet<QString> m_writeEach; // hosts that take one request from each read
+    QHash<QString, QByteArray> m_sessions; // by host: the last TLS session, with this trust
 };
 
 Q_DECLARE_METATYPE(PictureFetcher::Answer)

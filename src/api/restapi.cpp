@@ -502,10 +502,18 @@ void RestAPI::Get(ApiState state, const QString &url, const QString &params, con
     if (!CheckOnline())
         return;
     const QString full = params.isEmpty() ? url : url + '?' + params;
-    QNetworkRequest request = MakeRequest(state, QUrl(full, QUrl::TolerantMode));
-    for (const auto &header : headers)
-        request.setRawHeader(header.first, header.second);
-    LimitAnswer(Send(request));
+    const QUrl target(full, QUrl::TolerantMode);
+    // The roster's requests share the kept connection of the pictures that follow them, unless
+    // they would wait there behind pictures still on their way.
+    if ((state == GetTeamsState || state == GetUsersState) && headers.isEmpty()
+        && PictureFetcher::Handles(target) && !m_fetcher.Busy(target)) {
+        FetchAnswer(state, target);
+    } else {
+        QNetworkRequest request = MakeRequest(state, target);
+        for (const auto &header : headers)
+            request.setRawHeader(header.first, header.second);
+        LimitAnswer(Send(request));
+    }
     Log(QString("Get query url: %1").arg(url));
     Log(QString("Param:%1").arg(params));
 }
@@ -1341,11 +1349,7 @@ void RestAPI::FetchPicture(ApiState state, const PictureQueue &queue, const QUrl
             wanted.append(upcoming.at(i));
     }
     if (!wanted.isEmpty()) {
-        int tlsGeneration = 0;
-        const QSslConfiguration tls = TlsConfiguration(&tlsGeneration);
-        m_fetcher.SetTls(tls, tlsGeneration);
-        m_fetcher.SetStall(RequestStallMs());
-        m_fetcher.SetMaxAnswer(MaxAnswerBytes);
+        PrepareFetcher();
         QList<PictureFetcher::Request> requests;
         for (const QUrl &next : qAsConst(wanted)) {
             Prefetch p;
@@ -1354,21 +1358,7 @@ void RestAPI::FetchPicture(ApiState state, const PictureQueue &queue, const QUrl
             p.generation = generation;
             p.url = next;
             p.conditions = Conditions(queue.KnownFor(next));
-            PictureFetcher::Request request;
-            request.id = p.id;
-            request.url = next;
-            request.headers = { { "User-Agent", "Mozilla/5.0" }, { "Connection", "keep-alive" } };
-            request.headers += p.conditions;
-            const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(next);
-            if (!cookies.isEmpty()) {
-                QByteArray value;
-                for (const QNetworkCookie &cookie : cookies) {
-                    if (!value.isEmpty())
-                        value += "; ";
-                    value += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
-                }
-                request.headers.append({ "Cookie", value });
-            }
+            PictureFetcher::Request request = FetchRequest(p.id, next, p.conditions);
             m_prefetches.append(p);
             requests.append(request);
         }
@@ -1411,24 +1401,88 @@ void RestAPI::TakePrefetched()
     m_taking = false;
 }
 
+void RestAPI::PrepareFetcher()
+{
+    int tlsGeneration = 0;
+    const QSslConfiguration tls = TlsConfiguration(&tlsGeneration);
+    m_fetcher.SetTls(tls, tlsGeneration);
+    m_fetcher.SetStall(RequestStallMs());
+    m_fetcher.SetMaxAnswer(MaxAnswerBytes);
+}
+
+PictureFetcher::Request RestAPI::FetchRequest(int id, const QUrl &url, const Headers &extra) const
+{
+    PictureFetcher::Request request;
+    request.id = id;
+    request.url = url;
+    request.headers = { { "User-Agent", "Mozilla/5.0" }, { "Connection", "keep-alive" } };
+    request.headers += extra;
+    const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(url);
+    if (!cookies.isEmpty()) {
+        QByteArray value;
+        for (const QNetworkCookie &cookie : cookies) {
+            if (!value.isEmpty())
+                value += "; ";
+            value += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+        }
+        request.headers.append({ "Cookie", value });
+    }
+    return request;
+}
+
+RestAPI::Answer RestAPI::FetchedAnswer(const QUrl &url, int state,
+    const PictureFetcher::Answer &fetched, QList<QNetworkCookie> &cookies)
+{
+    Answer answer;
+    answer.url = url;
+    answer.state = state;
+    answer.status = fetched.status;
+    answer.error = ErrorOfStatus(fetched.status);
+    answer.etag = fetched.Header("ETag");
+    answer.lastModified = fetched.Header("Last-Modified");
+    answer.body = fetched.body;
+    for (const auto &header : fetched.headers) {
+        if (header.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+            cookies += QNetworkCookie::parseCookies(header.second);
+    }
+    return answer;
+}
+
+void RestAPI::FetchAnswer(ApiState state, const QUrl &url)
+{
+    PrepareFetcher();
+    const int id = ++m_lastPrefetch;
+    m_answerFetches.append({ id, state, url });
+    m_fetcher.Fetch({ FetchRequest(id, url, Headers()) });
+}
+
+bool RestAPI::TakeAnswerFetch(int id, AnswerFetch &fetch)
+{
+    for (int i = 0; i < m_answerFetches.size(); ++i) {
+        if (m_answerFetches.at(i).id == id) {
+            fetch = m_answerFetches.takeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void RestAPI::OnFetched(int id, const PictureFetcher::Answer &fetched)
 {
+    AnswerFetch fetch;
+    if (TakeAnswerFetch(id, fetch)) {
+        QList<QNetworkCookie> cookies;
+        const Answer answer = FetchedAnswer(fetch.url, fetch.state, fetched, cookies);
+        if (!cookies.isEmpty())
+            m_cookies->setCookiesFromUrl(cookies, fetch.url);
+        HandleAnswer(answer);
+        return;
+    }
     for (Prefetch &p : m_prefetches) {
         if (p.id != id)
             continue;
         p.stage = Prefetch::Done;
-        Answer &answer = p.answer;
-        answer.url = p.url;
-        answer.state = p.state;
-        answer.status = fetched.status;
-        answer.error = ErrorOfStatus(fetched.status);
-        answer.etag = fetched.Header("ETag");
-        answer.lastModified = fetched.Header("Last-Modified");
-        answer.body = fetched.body;
-        for (const auto &header : fetched.headers) {
-            if (header.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
-                p.cookies += QNetworkCookie::parseCookies(header.second);
-        }
+        p.answer = FetchedAnswer(p.url, p.state, fetched, p.cookies);
         break;
     }
     if (id == m_awaited)
@@ -1437,6 +1491,16 @@ void RestAPI::OnFetched(int id, const PictureFetcher::Answer &fetched)
 
 void RestAPI::OnFetchFailed(int id, int error, const QString &text)
 {
+    AnswerFetch fetch;
+    if (TakeAnswerFetch(id, fetch)) {
+        Answer answer;
+        answer.url = fetch.url;
+        answer.state = fetch.state;
+        answer.error = error;
+        answer.errorString = text;
+        HandleAnswer(answer);
+        return;
+    }
     for (Prefetch &p : m_prefetches) {
         if (p.id != id)
             continue;
@@ -1453,6 +1517,12 @@ void RestAPI::OnFetchFailed(int id, int error, const QString &text)
 
 void RestAPI::OnFetchDeclined(int id)
 {
+    AnswerFetch fetch;
+    if (TakeAnswerFetch(id, fetch)) {
+        // Sent the ordinary way; its request lines were written when it was asked for.
+        LimitAnswer(Send(MakeRequest(fetch.state, fetch.url)));
+        return;
+    }
     for (Prefetch &p : m_prefetches) {
         if (p.id == id)
             p.stage = Prefetch::Declined;

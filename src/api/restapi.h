@@ -270,6 +270,13 @@ private:
         Answer answer;
         QList<QNetworkCookie> cookies; // set by the answer
     };
+    // A request other than a picture's sent through the fetcher.
+    struct AnswerFetch
+    {
+        int id = 0;
+        ApiState state = NoState;
+        QUrl url;
+    };
     // Member pictures asked for ahead of their turn, at most; more are asked for when fewer than
     // half of them are left.
     static constexpr int PrefetchBatch = 64;
@@ -297,6 +304,16 @@ private:
     void OnFetchDeclined(int id);
     // Forgets the pictures asked for, but the one with id kept: their answers are not taken.
     void DropPrefetches(int kept = 0);
+    // The fetcher set to the current trust, stall time and answer limit.
+    void PrepareFetcher();
+    // A GET for the fetcher, with this client's cookies and the extra headers.
+    PictureFetcher::Request FetchRequest(int id, const QUrl &url, const Headers &extra) const;
+    // The answer as handled, and the cookies it sets.
+    static Answer FetchedAnswer(const QUrl &url, int state, const PictureFetcher::Answer &fetched,
+        QList<QNetworkCookie> &cookies);
+    // A request whose answer is handled as it comes, sent through the fetcher.
+    void FetchAnswer(ApiState state, const QUrl &url);
+    bool TakeAnswerFetch(int id, AnswerFetch &fetch);
     // `ticket` travels with the request and comes back with its answer.
     void PostMultipart(ApiState state, const QUrl &url, const QByteArray &boundary,
         const QByteArrayList &pieces, int ticket = 0);
@@ -384,6 +401,7 @@ private:
     qreal m_pictureScale = 1.0;
     PictureFetcher m_fetcher;
     QList<Prefetch> m_prefetches; // in the order asked
+    QList<AnswerFetch> m_answerFetches; // sent through the fetcher, in the order asked
     int m_lastPrefetch = 0;
     int m_awaited = 0; // the prefetch the picture chain waits for
     bool m_taking = false;

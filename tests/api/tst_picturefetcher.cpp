@@ -94,6 +94,7 @@ class FirstOfRecordServer : public QTcpServer
 {
 public:
     int connections = 0;
+    int resumed = 0; // connections whose handshake resumed an earlier session
     int requests = 0;
     int leftInRecord = 0; // requests found waiting in the TLS layer after one was answered
     int quietCloseMs = 0;
@@ -169,9 +170,10 @@ private:
         }
         if (!peer->accepted) {
             const int result = SSL_accept(peer->ssl);
-            if (result == 1)
+            if (result == 1) {
                 peer->accepted = true;
-            else if (SSL_get_error(peer->ssl, result) != SSL_ERROR_WANT_READ)
+                resumed += SSL_session_reused(peer->ssl) ? 1 : 0;
+            } else if (SSL_get_error(peer->ssl, result) != SSL_ERROR_WANT_READ)
                 Drop(peer);
             return;
         }
@@ -457,6 +459,36 @@ private slots:
         QCOMPARE(server.connections, 2);
         QCOMPARE(server.leftInRecord, 1);
         QCOMPARE(server.requests, 10);
+    }
+
+    // A connection after one the server closed resumes its TLS session, unless the trust
+    // changed in between.
+    void newConnectionResumesTheSession_data()
+    {
+        QTest::addColumn<bool>("newTrust");
+        QTest::addColumn<int>("resumed");
+        QTest::newRow("same trust") << false << 1;
+        QTest::newRow("new trust") << true << 0;
+    }
+
+    void newConnectionResumesTheSession()
+    {
+        QFETCH(bool, newTrust);
+        QFETCH(int, resumed);
+        FirstOfRecordServer server;
+        server.quietCloseMs = 50;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_fetcher->SetTls(tls, 1);
+        m_fetcher->Fetch({ { 1, server.Url("/p/1.png"), {} } });
+        QCOMPARE(outcomes(1), QStringList { "200 ok" });
+        QVERIFY(QTest::qWaitFor([&] { return m_fetcher->OpenConnections() == 0; }, 5000));
+        if (newTrust)
+            m_fetcher->SetTls(tls, 2);
+        m_fetcher->Fetch({ { 2, server.Url("/p/2.png"), {} } });
+        QCOMPARE(outcomes(2), QStringList({ "200 ok", "200 ok" }));
+        QCOMPARE(server.connections, 2);
+        QCOMPARE(server.resumed, resumed);
     }
 
     void handlesOnlyPlainAddresses_data()

@@ -359,6 +359,69 @@ private slots:
         QVERIFY(m_server.requests().isEmpty());
     }
 
+    // The roster's requests and the pictures after them go over one kept connection; a cookie
+    // set by an answer goes with the requests after it.
+    void rosterAndPicturesShareOneConnection()
+    {
+        threeTeams();
+        m_answers["/kwd/rooms/:var"].headers = { { "Set-Cookie", "seen=1; Path=/" } };
+        m_answers["/kwd/room_members/:var#3"]
+            = Xml(member(31, "online", base() + "/pictures/act31.png", ""));
+        m_answers["/kwd/room_members/:var#1"]
+            = Xml(member(11, "online", base() + "/pictures/act11.png", ""));
+        m_answers["/kwd/room_members/:var#2"] = Xml("");
+        signIn();
+        m_api->SetNeedAvatars(false);
+        const int connections = m_server.connections();
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+        QCOMPARE(m_rec->events,
+            QStringList(
+                { "ok 23", "ok 24", "ok 24", "ok 24", "ok 25", "ok 33", "ok 33", "ok 34" }));
+        QCOMPARE(paths(),
+            QList<QByteArray>(
+                { "/kwd/rooms/:var", "/kwd/room_members/:var#3", "/kwd/room_members/:var#1",
+                    "/kwd/room_members/:var#2", "/pictures/act31.png", "/pictures/act11.png" }));
+        QCOMPARE(m_server.connections() - connections, 1);
+        const QList<CannedHttpServer::Request> requests = m_server.requests();
+        QVERIFY(requests.first().header("Cookie").isEmpty());
+        for (int i = 1; i < requests.size(); ++i)
+            QCOMPARE(requests.at(i).header("Cookie"), QByteArray("seen=1"));
+        QCOMPARE(m_api->Roster().GetMember(3, 31).activityPicture.width(), 3);
+    }
+
+    // A roster answer the fetcher does not take is asked for once more through the network
+    // manager; the chain and its log lines are as ever.
+    void declinedRosterAnswerGoesThroughTheManager()
+    {
+        threeTeams();
+        const Response teams = m_answers.value("/kwd/rooms/:var");
+        int teamsAsked = 0;
+        m_server.setHandler([&](const CannedHttpServer::Request &r) {
+            if (r.path != "/kwd/rooms/:var")
+                return Xml("");
+            if (teamsAsked++ > 0)
+                return teams;
+            Response moved;
+            moved.status = 302;
+            moved.headers = { { "Location", "/elsewhere" } };
+            return moved;
+        });
+        signIn();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not handled here.*302"));
+        m_api->GetTeams();
+        QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+        QCOMPARE(m_rec->events,
+            QStringList({ "ok 23", "ok 24", "ok 24", "ok 24", "ok 25", "ok 27", "ok 34" }));
+        QCOMPARE(teamsAsked, 2);
+        QCOMPARE(m_log.count("Get query url: " + base() + "/kwd/rooms/:var"), 1);
+        // The manager's request is the one that offers compressed answers.
+        const QList<CannedHttpServer::Request> requests = m_server.requests();
+        QVERIFY(requests.at(0).header("Accept-Encoding").isEmpty());
+        QVERIFY(!requests.at(1).header("Accept-Encoding").isEmpty());
+        QCOMPARE(m_api->GetRosterGroups().size(), 3);
+    }
+
     void avatarAfterNewTeamsRequest()
     {
         threeTeams();
@@ -366,12 +429,15 @@ private slots:
             = Xml(member(1, "online", "", base() + "/pictures/av1.png"));
         signIn();
         int teamsAnswers = 0;
-        m_server.setHandler([this, &teamsAnswers](const CannedHttpServer::Request &r) {
+        bool restarted = false;
+        m_server.setHandler([&](const CannedHttpServer::Request &r) {
             if (r.path == "/kwd/rooms/:var")
                 return ++teamsAnswers == 1 ? m_answers.value(r.path) : Xml("");
             if (r.path.endsWith(".png")) {
-                // A new roster load starts while this avatar is on its way.
-                m_api->GetTeams();
+                // A new roster load starts while the avatars asked for are on their way.
+                if (!restarted)
+                    m_api->GetTeams();
+                restarted = true;
                 Response png;
                 png.body = Png(3);
                 return png;
@@ -385,6 +451,15 @@ private slots:
         QCOMPARE(m_rec->events.mid(m_rec->events.indexOf("ok 25")).join(", "),
             QString("ok 25, ok 27, ok 34, ok 23"));
         QVERIFY(m_api->GetRosterGroups().isEmpty());
+        // The new teams request did not wait behind the avatars: the manager sent it.
+        QList<CannedHttpServer::Request> teams;
+        for (const auto &r : m_server.requests()) {
+            if (r.path == "/kwd/rooms/:var")
+                teams << r;
+        }
+        QCOMPARE(teams.size(), 2);
+        QVERIFY(teams.at(0).header("Accept-Encoding").isEmpty());
+        QVERIFY(!teams.at(1).header("Accept-Encoding").isEmpty());
     }
 
     void failedAvatarEndsTheChain()
