@@ -15,6 +15,10 @@ also on Ctrl+C.
 
     bench/idle_side_by_side.py [--seconds 120] [--runs 3] [--settle 30] [--report-only]
                                [--screen 1920x1080x24] [--build-dir build] [--keep DIR]
+                               [--mappings DIR]
+
+With --mappings, each client's resident memory by mapping (bench/rss_by_mapping.py's table) at
+the end of each window goes to DIR/run-N-NAME.txt.
 """
 
 import argparse
@@ -28,6 +32,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import rss_by_mapping
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -296,14 +302,14 @@ def start_session(processes, env, screen):
 def one_run(args, number, processes, use_perf):
     tmp = tempfile.mkdtemp(prefix=f"kw-idle-{number}-", dir=args.keep)
     try:
-        return measure(args, tmp, processes, use_perf)
+        return measure(args, number, tmp, processes, use_perf)
     finally:
         processes.stop_all()
         if not args.keep:
             shutil.rmtree(tmp, ignore_errors=True)
 
 
-def measure(args, tmp, processes, use_perf):
+def measure(args, number, tmp, processes, use_perf):
     env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "QT_"))}
     env["HOME"] = os.path.join(tmp, "home")
     os.makedirs(env["HOME"])
@@ -380,6 +386,10 @@ def measure(args, tmp, processes, use_perf):
         if s.proc.poll() is not None:
             raise SetupError(f"{s.name} ended with status {s.proc.returncode} while measured")
         after[s.name] = sample(s.proc.pid)
+        if args.mappings and s.log_folder:
+            path = os.path.join(args.mappings, f"run-{number}-{s.name.replace(' ', '-')}.txt")
+            with open(path, "w") as out:
+                rss_by_mapping.write_table(rss_by_mapping.read(s.proc.pid), out, 60, 16)
     syscalls = {name: c.finish() for name, c in counters.items()}
     logs_after = {s.name: folder_sizes(s.log_folder) for s in subjects if s.log_folder}
 
@@ -503,11 +513,16 @@ def main():
                         help="exit 0 even when a goal is missed")
     parser.add_argument("--keep", metavar="DIR",
                         help="keep each run's profiles, logs and service data under DIR")
+    parser.add_argument("--mappings", metavar="DIR",
+                        help="write each client's resident memory by mapping under DIR")
     args = parser.parse_args()
     args.build_dir = os.path.abspath(os.path.join(SOURCE_DIR, args.build_dir))
     if args.keep:
         args.keep = os.path.abspath(args.keep)
         os.makedirs(args.keep, exist_ok=True)
+    if args.mappings:
+        args.mappings = os.path.abspath(args.mappings)
+        os.makedirs(args.mappings, exist_ok=True)
 
     processes = Processes()
 

@@ -46,6 +46,20 @@ def read(pid):
     return groups
 
 
+def write_table(groups, out, top, min_kb):
+    """The total and the largest groups, one line each."""
+    total = collections.Counter()
+    for g in groups.values():
+        total.update(g)
+    print(f"{'rss kB':>8} {'clean':>8} {'written':>8}  mapping", file=out)
+    print(f"{total['rss']:>8} {total['clean']:>8} {total['written']:>8}  (all)", file=out)
+    rows = sorted(groups.items(), key=lambda item: item[1]["rss"], reverse=True)
+    for name, g in rows[:top]:
+        if g["rss"] < min_kb:
+            break
+        print(f"{g['rss']:>8} {g['clean']:>8} {g['written']:>8}  {name}", file=out)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("pid", type=int)
@@ -57,16 +71,7 @@ def main():
     except OSError as e:
         print(f"rss_by_mapping: {e}", file=sys.stderr)
         return 1
-    total = collections.Counter()
-    for g in groups.values():
-        total.update(g)
-    print(f"{'rss kB':>8} {'clean':>8} {'written':>8}  mapping")
-    print(f"{total['rss']:>8} {total['clean']:>8} {total['written']:>8}  (all)")
-    rows = sorted(groups.items(), key=lambda item: item[1]["rss"], reverse=True)
-    for name, g in rows[:args.top]:
-        if g["rss"] < args.min_kb:
-            break
-        print(f"{g['rss']:>8} {g['clean']:>8} {g['written']:>8}  {name}")
+    write_table(groups, sys.stdout, args.top, args.min_kb)
     return 0
 
 

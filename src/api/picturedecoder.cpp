@@ -1,9 +1,8 @@
 #include "picturedecoder.h"
 
+#include "knownimagereader.h"
 #include "picturecache.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QMutex>
 #include <QPointer>
 #include <QThreadPool>
@@ -96,11 +95,8 @@ QSize PictureDecoder::KeptSize(const QSize &source, const QSize &drawn, qreal ra
 
 RosterPicture PictureDecoder::Compact(const QByteArray &bytes, const QSize &drawn, qreal ratio)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "PNG");
-    const QSize source = reader.size();
+    KnownImageReader known(bytes, "png");
+    const QSize source = known.Reader().size();
     const QSize kept = KeptSize(source, drawn, ratio);
     return RosterPicture::FromEncoded(bytes, kept, kept != source ? ratio : 1.0);
 }

@@ -3,6 +3,7 @@
 #include "apifields.h"
 #include "apilogwriter.h"
 #include "intervals.h"
+#include "knownimagereader.h"
 #include "multipartbody.h"
 #include "networkwatcher.h"
 #include "picturesizes.h"
@@ -130,9 +131,8 @@ QString PathSuffix(const QUrl &url)
 
 QPixmap DecodePng(const QByteArray &body)
 {
-    QPixmap picture;
-    picture.loadFromData(body, "PNG");
-    return picture;
+    KnownImageReader known(body, "png");
+    return QPixmap::fromImageReader(&known.Reader());
 }
 
 // One manager, and so one pool of connections, for all clients on this thread; it goes with the

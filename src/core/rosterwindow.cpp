@@ -13,10 +13,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QListWidgetItem>
 #include <QScrollBar>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <algorithm>
 #include <iterator>
 
 RosterWindow::RosterWindow(QWidget *parent)
@@ -291,6 +294,24 @@ void RosterWindow::showEvent(QShowEvent *event)
 {
     m_panels.LayoutHeader();
     QMainWindow::showEvent(event);
+}
+
+void RosterWindow::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    // Hidden in the tray: the native window and its pixels are given back; the next show makes
+    // them again where the window stood.
+    QTimer::singleShot(0, this, [this] {
+        if (!isHidden() || !testAttribute(Qt::WA_WState_Created))
+            return;
+        const QList<QWidget *> children = findChildren<QWidget *>();
+        if (std::any_of(children.begin(), children.end(),
+                [](const QWidget *w) { return w->isWindow() && w->isVisible(); }))
+            return;
+        destroy();
+    });
 }
 
 void RosterWindow::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,7 @@
 #include "sideanswers.h"
 
 #include "actionlog.h"
+#include "knownimagereader.h"
 #include "miscfunctions.h"
 #include "weblinks.h"
 
@@ -27,9 +28,8 @@ bool SideAnswers::Handle(RestAPI::ApiState state, const QVariant &arg, bool trac
     switch (state) {
     case RestAPI::UserAvatarState: {
         m_log.Write("User's avatar was recieved");
-        QPixmap picture;
-        picture.loadFromData(arg.toByteArray(), "PNG");
-        m_misc.SetUserPicture(picture);
+        KnownImageReader known(arg.toByteArray(), "png");
+        m_misc.SetUserPicture(QPixmap::fromImageReader(&known.Reader()));
         ShowUserPicture(tracking);
         m_log.Write("Set user avatar to GUI");
         return true;

@@ -1,18 +1,78 @@
 #include "trayicon.h"
 
+#include "knownimagereader.h"
 #include "settingsprovider.h"
 #include "statustraits.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QtMath>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 const char *const NameProperty = "name";
 const char *const TeamIdProperty = "PropertyIDForIDStorage";
 
+int OriginalDepth(const QImage &image)
+{
+    return image.text(QStringLiteral("_q_icoOrigDepth")).toInt();
+}
+
 } // namespace
+
+QIcon TrayIcon::StatusIcon(const QString &path, qreal ratio)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QIcon(path);
+    KnownImageReader known(file.readAll(), "ico");
+    QImageReader &reader = known.Reader();
+    const int count = reader.imageCount();
+    if (count <= 0)
+        return QIcon(path);
+
+    // Every size up to what the tray draws, and the next larger one so that any size in
+    // between is still scaled down as before.
+    const int largest = qCeil(LargestDrawnSize * ratio);
+    std::vector<std::pair<int, int>> entries; // edge, index
+    int above = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!reader.jumpToImage(i))
+            continue;
+        const QSize size = reader.size();
+        const int edge = qMax(size.width(), size.height());
+        entries.emplace_back(edge, i);
+        if (edge >= largest && (above == 0 || edge < above))
+            above = edge;
+    }
+
+    // As QIcon reads an .ico: of images of one size the one with the deepest original colours.
+    QList<QImage> kept;
+    for (const auto &[edge, index] : entries) {
+        if (edge > largest && edge != above)
+            continue;
+        if (!reader.jumpToImage(index))
+            continue;
+        const QImage image = reader.read();
+        if (image.isNull())
+            continue;
+        const auto same = std::find_if(kept.begin(), kept.end(),
+            [&image](const QImage &k) { return k.size() == image.size(); });
+        if (same == kept.end())
+            kept.append(image);
+        else if (OriginalDepth(image) > OriginalDepth(*same))
+            *same = image;
+    }
+    QIcon icon;
+    for (const QImage &image : qAsConst(kept))
+        icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
+}
 
 TrayIcon::TrayIcon(QObject *parent)
     : QSystemTrayIcon(parent)
@@ -159,7 +219,7 @@ void TrayIcon::SetStatusPicture(RosterManager::STATUS status)
     QAction *busy = Entry(EntryBusy);
     const StatusTraits &traits = StatusTraits::Of(status);
     if (!traits.trayPicture.isEmpty())
-        setIcon(QIcon(traits.trayPicture));
+        setIcon(StatusIcon(traits.trayPicture, qGuiApp->devicePixelRatio()));
     available->setChecked(traits.checkedEntry == StatusTraits::AvailableEntry);
     busy->setChecked(traits.checkedEntry == StatusTraits::BusyEntry);
 }

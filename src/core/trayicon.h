@@ -54,6 +54,10 @@ public:
     bool ShowOfflineUsers() const;
     bool GroupUsersByTeam() const;
     void SetStatusPicture(RosterManager::STATUS status);
+    // The status picture from an .ico file with only the sizes a tray draws at `ratio`: the
+    // file's larger sizes take memory and are never shown.
+    static QIcon StatusIcon(const QString &path, qreal ratio);
+    static constexpr int LargestDrawnSize = 48;
     void AttachContextMenu();
     // A balloon message: the tray's own when it can show one, else a desktop notification.
     void ShowBalloon(

@@ -1,11 +1,10 @@
 #include "rosterpicture.h"
 
+#include "knownimagereader.h"
 #include "picturecache.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QImageReader>
 
 #include <cstring>
 
@@ -94,10 +93,8 @@ QImage RosterPicture::Decode() const
         return {};
     QImage image;
     if (d->format == QImage::Format_Invalid) {
-        QBuffer buffer;
-        buffer.setData(d->bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "PNG");
+        KnownImageReader known(d->bytes, "png");
+        QImageReader &reader = known.Reader();
         if (reader.size() != d->pixels)
             reader.setScaledSize(d->pixels);
         image = reader.read();

@@ -9,6 +9,7 @@
 #include "ui_rosterwindow.h"
 
 #include <QAccessible>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -131,6 +132,39 @@ private slots:
         const SettingsProvider::SETTINGS s = SettingsProvider::Instance()->GetSettings();
         QCOMPARE(s.windowGeometry.size(), QSize(700, 640));
         QVERIFY(LogText().contains("Window is hidden"));
+    }
+
+    // Closed to the tray the window gives back its native window and pixels; opened from the
+    // tray it stands where it stood, as large, and looks as a window kept all along does. A
+    // window of its own still open over it (a message) keeps it.
+    void releasedWhileHiddenInTheTray()
+    {
+        SignIn();
+        w().move(40, 50);
+        w().resize(420, 600);
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        const QRect geometry = w().geometry();
+
+        QDialog message(&w());
+        message.show();
+        w().hide(); // as a close does with a tray (here there is none)
+        QTest::qWait(20);
+        QVERIFY(w().backingStore());
+        w().Misc().Tray().OnOpenTeamRoom();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        const QImage kept = w().grab().toImage();
+        message.hide();
+
+        for (int round = 0; round < 2; ++round) {
+            w().hide();
+            QTRY_VERIFY(!w().backingStore());
+            QVERIFY(!w().windowHandle());
+            w().Misc().Tray().OnOpenTeamRoom();
+            QVERIFY(QTest::qWaitForWindowExposed(&w()));
+            QVERIFY(w().backingStore());
+            QCOMPARE(w().geometry(), geometry);
+            QCOMPARE(w().grab().toImage(), kept);
+        }
     }
 
     void signInDialogKeys()
