@@ -101,9 +101,21 @@ private:
     QList<Entry> m_entries;
     int m_lookupId = -1;
     QUrl m_lookupUrl;
+    int m_lookupHost = -1;
     int m_generation = 0;
     QHash<QUrl, Known> m_known;
     QSet<QUrl> m_listed; // the addresses appended since the last Clear
-    QHash<QString, bool> m_hosts; // looked up since the last Clear: whether each resolved
+    // The hosts of the entries appended since the last Clear, each once, and what their
+    // look-ups found; each entry refers to its host by index (-1: no usable host).
+    enum HostState { NotLookedUp, Resolved, NotFound };
+    struct Host
+    {
+        QString name;
+        HostState state = NotLookedUp;
+    };
+    int HostIndex(const QUrl &url);
+    QList<Host> m_hosts;
+    QHash<QString, int> m_hostIndex;
+    QList<int> m_entryHosts; // parallel to m_entries
     int m_lookupsStarted = 0;
 };
