@@ -430,8 +430,12 @@ bool RestAPI::Logging() const
 
 void RestAPI::Log(const char *text)
 {
-    if (Logging())
-        emit NetworkManagerLogSignal(QString::fromLatin1(text));
+    if (!Logging())
+        return;
+    auto line = m_fixedLines.constFind(text);
+    if (line == m_fixedLines.constEnd())
+        line = m_fixedLines.insert(text, QString::fromLatin1(text));
+    emit NetworkManagerLogSignal(line.value());
 }
 
 void RestAPI::Log(const QString &text)
