@@ -41,6 +41,17 @@ int KeepAliveParameter(const QByteArray &value, const char *name)
     return -1;
 }
 
+// "Host: name[:port]\r\n" for a request to url.
+QByteArray HostLine(const QUrl &url)
+{
+    QByteArray host = QUrl::toAce(url.host());
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+    return "Host: " + host + "\r\n";
+}
+
 } // namespace
 
 struct PictureFetcher::Exchange
@@ -59,6 +70,8 @@ struct PictureFetcher::Connection
     QString scheme;
     QString host;
     int port = 0;
+    QByteArray hostLine; // "Host: ...\r\n" of its requests whose addresses give this port
+    int hostLinePort = -1; // as the address gives it: -1 when it gives none
     int tlsGeneration = 0;
     QTcpSocket *socket = nullptr;
     bool ready = false; // connected, and encrypted for https
@@ -137,24 +150,26 @@ void PictureFetcher::Fetch(const QList<Request> &requests)
     QList<Connection *> touched;
     for (const Request &request : requests) {
         const QUrl &url = request.url;
-        QByteArray target
+        Connection *connection = ConnectionFor(url);
+        const QByteArray target
             = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-        if (target.isEmpty())
-            target = "/";
-        QByteArray host = QUrl::toAce(url.host());
-        if (host.contains(':'))
-            host = '[' + host + ']';
-        if (url.port() != -1)
-            host += ':' + QByteArray::number(url.port());
         Exchange exchange;
         exchange.id = request.id;
         exchange.url = url;
-        exchange.bytes.reserve(256);
-        exchange.bytes += "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-        for (const auto &header : request.headers)
-            exchange.bytes += header.first + ": " + header.second + "\r\n";
-        exchange.bytes += "\r\n";
-        Connection *connection = ConnectionFor(url);
+        QByteArray &out = exchange.bytes;
+        out.reserve(256);
+        out += "GET ";
+        out += target.isEmpty() ? QByteArray("/") : target;
+        out += " HTTP/1.1\r\n";
+        // The port is named as the address names it.
+        out += url.port() == connection->hostLinePort ? connection->hostLine : HostLine(url);
+        for (const auto &header : request.headers) {
+            out += header.first;
+            out += ": ";
+            out += header.second;
+            out += "\r\n";
+        }
+        out += "\r\n";
         connection->unsent.append(exchange);
         if (!touched.contains(connection))
             touched.append(connection);
@@ -199,6 +214,8 @@ PictureFetcher::Connection *PictureFetcher::ConnectionFor(const QUrl &url)
     connection->scheme = scheme;
     connection->host = url.host();
     connection->port = port;
+    connection->hostLine = HostLine(url);
+    connection->hostLinePort = url.port();
     connection->tlsGeneration = m_tlsGeneration;
     connection->stall = new QTimer;
     connection->idle = new QTimer;
@@ -325,13 +342,13 @@ bool PictureFetcher::Parse(Connection *c, QList<Event> &events, QString &problem
         problem = why;
         ok = false;
     };
+    // The line without its end, read in place: it lives while the buffer is not changed.
     auto readLine = [&](QByteArray &out) {
         const int end = pos < in.size() ? in.indexOf('\n', pos) : -1;
         if (end < 0)
             return false;
-        out = in.mid(pos, end - pos);
-        if (out.endsWith('\r'))
-            out.chop(1);
+        const int size = end > pos && in.at(end - 1) == '\r' ? end - 1 - pos : end - pos;
+        out = QByteArray::fromRawData(in.constData() + pos, size);
         pos = end + 1;
         return true;
     };
