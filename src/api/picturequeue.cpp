@@ -24,17 +24,27 @@ void PictureQueue::Clear()
     AbortLookup();
     m_hosts.clear();
     m_hostIndex.clear();
-    ++m_generation;
     for (auto it = m_known.begin(); it != m_known.end();)
-        it = m_listed.contains(it.key()) ? std::next(it) : m_known.erase(it);
-    m_listed.clear();
+        it = it->listed == m_generation ? std::next(it) : m_known.erase(it);
+    ++m_generation;
 }
 
 void PictureQueue::Append(const Entry &entry)
 {
     m_entries.append(entry);
     m_entryHosts.append(HostIndex(entry.url));
-    m_listed.insert(entry.url);
+    const auto known = m_known.find(entry.url);
+    if (known != m_known.end())
+        known->listed = m_generation;
+}
+
+void PictureQueue::Remember(const QUrl &url, const Known &known)
+{
+    const auto found = m_known.find(url);
+    if (found != m_known.end())
+        found->known = known;
+    else
+        m_known.insert(url, { known, m_generation });
 }
 
 int PictureQueue::HostIndex(const QUrl &url)

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
-#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -77,8 +76,9 @@ public:
     Entry Serve(const QPixmap &picture);
 
     // What is known about url; empty when nothing is.
-    Known KnownFor(const QUrl &url) const { return m_known.value(url); }
-    void Remember(const QUrl &url, const Known &known) { m_known.insert(url, known); }
+    Known KnownFor(const QUrl &url) const { return m_known.value(url).known; }
+    // url: one of the addresses appended since the last Clear.
+    void Remember(const QUrl &url, const Known &known);
     void Forget() { m_known.clear(); }
 
     // Host look-ups started since the queue was made.
@@ -103,8 +103,12 @@ private:
     QUrl m_lookupUrl;
     int m_lookupHost = -1;
     int m_generation = 0;
-    QHash<QUrl, Known> m_known;
-    QSet<QUrl> m_listed; // the addresses appended since the last Clear
+    struct KnownAddress
+    {
+        Known known;
+        int listed = 0; // the last generation that listed the address
+    };
+    QHash<QUrl, KnownAddress> m_known;
     // The hosts of the entries appended since the last Clear, each once, and what their
     // look-ups found; each entry refers to its host by index (-1: no usable host).
     enum HostState { NotLookedUp, Resolved, NotFound };

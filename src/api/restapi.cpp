@@ -1357,11 +1357,13 @@ void RestAPI::FetchPicture(ApiState state, const PictureQueue &queue, const QUrl
             p.state = state;
             p.generation = generation;
             p.url = next;
-            p.conditions = Conditions(queue.KnownFor(next));
+            p.conditions = next == url ? conditions : Conditions(queue.KnownFor(next));
             PictureFetcher::Request request;
             request.id = p.id;
             request.url = next;
-            request.headers = { { "User-Agent", "Mozilla/5.0" }, { "Connection", "keep-alive" } };
+            static const Headers fixed
+                = { { "User-Agent", "Mozilla/5.0" }, { "Connection", "keep-alive" } };
+            request.headers = fixed;
             request.headers += p.conditions;
             const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(next);
             if (!cookies.isEmpty()) {
