@@ -1320,10 +1320,27 @@ void RestAPI::FetchPicture(ApiState state, const PictureQueue &queue, const QUrl
         m_fetcher.Cancel(p.id);
         m_prefetches.removeAt(i--);
     }
-    // The ones after it must be the next entries', in order.
-    const QList<QUrl> upcoming = queue.Upcoming(PrefetchBatch);
+    // The ones after it must be the next entries', in order. Entries leave a queue only at its
+    // head, so within one load they stay in order once checked; they are checked again when
+    // the batch is topped up.
     int ahead = 0;
-    if (index >= 0) {
+    for (int i = index + 1; index >= 0 && i < m_prefetches.size(); ++i) {
+        const Prefetch &p = m_prefetches.at(i);
+        if (p.state != state)
+            continue;
+        if (p.generation != generation) {
+            ahead = 0;
+            break;
+        }
+        ++ahead;
+    }
+    QList<QUrl> upcoming;
+    const bool topUp = index < 0 || ahead < PrefetchBatch / 2;
+    if (topUp) {
+        upcoming = queue.Upcoming(PrefetchBatch);
+        ahead = 0;
+    }
+    if (index >= 0 && topUp) {
         for (int i = index + 1; i < m_prefetches.size(); ++i) {
             const Prefetch &p = m_prefetches.at(i);
             if (p.state != state)
@@ -1340,7 +1357,7 @@ void RestAPI::FetchPicture(ApiState state, const PictureQueue &queue, const QUrl
     QList<QUrl> wanted;
     if (index < 0)
         wanted.append(url);
-    if (index < 0 || ahead < PrefetchBatch / 2) {
+    if (topUp && (index < 0 || ahead < PrefetchBatch / 2)) {
         for (int i = ahead; i < upcoming.size() && PictureFetcher::Handles(upcoming.at(i)); ++i)
             wanted.append(upcoming.at(i));
     }
