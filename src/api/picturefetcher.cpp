@@ -472,15 +472,32 @@ bool PictureFetcher::HeadersDone(Connection *c, QString &problem)
         problem = QStringLiteral("status %1").arg(status);
         return false;
     }
-    const QByteArray encoding = a.Header("Content-Encoding");
+    // The first value of each header read here, in one pass.
+    QByteArray encoding, connection, keepAlive, transfer, length;
+    const struct
+    {
+        QLatin1String name;
+        QByteArray *value;
+    } wanted[] = { { QLatin1String("Content-Encoding"), &encoding },
+        { QLatin1String("Connection"), &connection }, { QLatin1String("Keep-Alive"), &keepAlive },
+        { QLatin1String("Transfer-Encoding"), &transfer },
+        { QLatin1String("Content-Length"), &length } };
+    for (const auto &header : a.headers) {
+        for (const auto &w : wanted) {
+            if (header.first.size() == w.name.size() && w.value->isNull()
+                && qstrnicmp(header.first.constData(), w.name.data(), w.name.size()) == 0) {
+                // Found, even when empty.
+                *w.value = header.second.isNull() ? QByteArray("") : header.second;
+                break;
+            }
+        }
+    }
     if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0) {
         problem = QStringLiteral("content encoding %1").arg(QString::fromLatin1(encoding));
         return false;
     }
-    const QByteArray connection = a.Header("Connection");
     c->closeAfter
         = IsToken(connection, "close") || (c->http10 && !IsToken(connection, "keep-alive"));
-    const QByteArray keepAlive = a.Header("Keep-Alive");
     if (!keepAlive.isEmpty()) {
         const int timeout = KeepAliveParameter(keepAlive, "timeout");
         if (timeout >= 0)
@@ -491,7 +508,6 @@ bool PictureFetcher::HeadersDone(Connection *c, QString &problem)
         if (max >= 0 && c->left < 0)
             c->left = qMax(0, max - c->written);
     }
-    const QByteArray transfer = a.Header("Transfer-Encoding");
     c->chunked = !transfer.isEmpty() && status != 304 && status != 204;
     if (c->chunked && transfer.compare("chunked", Qt::CaseInsensitive) != 0) {
         problem = QStringLiteral("transfer encoding %1").arg(QString::fromLatin1(transfer));
@@ -501,7 +517,6 @@ bool PictureFetcher::HeadersDone(Connection *c, QString &problem)
     c->stage = c->chunked ? Connection::ChunkSize : Connection::Body;
     if (c->chunked || status == 304 || status == 204)
         return true;
-    const QByteArray length = a.Header("Content-Length");
     bool number = false;
     c->remaining = length.toLongLong(&number);
     if (!number || c->remaining < 0) {
