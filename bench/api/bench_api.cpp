@@ -206,7 +206,7 @@ private slots:
         int lines = 0;
         connect(&api, &RestAPI::NetworkManagerLogSignal, this, [&lines](const QString &line) {
             ++lines;
-            ApiLogWriter::Write(line);
+            ApiLogWriter::WriteMasked(line); // as the client writes them
         });
         api.Login();
         QVERIFY(WaitForState(api, RestAPI::LoginState, 10000));

@@ -41,6 +41,17 @@ int KeepAliveParameter(const QByteArray &value, const char *name)
     return -1;
 }
 
+// "Host: name[:port]\r\n" for a request to url.
+QByteArray HostLine(const QUrl &url)
+{
+    QByteArray host = QUrl::toAce(url.host());
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+    return "Host: " + host + "\r\n";
+}
+
 } // namespace
 
 struct PictureFetcher::Exchange
@@ -59,6 +70,8 @@ struct PictureFetcher::Connection
     QString scheme;
     QString host;
     int port = 0;
+    QByteArray hostLine; // "Host: ...\r\n" of its requests whose addresses give this port
+    int hostLinePort = -1; // as the address gives it: -1 when it gives none
     int tlsGeneration = 0;
     QTcpSocket *socket = nullptr;
     bool ready = false; // connected, and encrypted for https
@@ -138,24 +151,26 @@ void PictureFetcher::Fetch(const QList<Request> &requests)
     QList<Connection *> touched;
     for (const Request &request : requests) {
         const QUrl &url = request.url;
-        QByteArray target
+        Connection *connection = ConnectionFor(url);
+        const QByteArray target
             = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-        if (target.isEmpty())
-            target = "/";
-        QByteArray host = QUrl::toAce(url.host());
-        if (host.contains(':'))
-            host = '[' + host + ']';
-        if (url.port() != -1)
-            host += ':' + QByteArray::number(url.port());
         Exchange exchange;
         exchange.id = request.id;
         exchange.url = url;
-        exchange.bytes.reserve(256);
-        exchange.bytes += "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-        for (const auto &header : request.headers)
-            exchange.bytes += header.first + ": " + header.second + "\r\n";
-        exchange.bytes += "\r\n";
-        Connection *connection = ConnectionFor(url);
+        QByteArray &out = exchange.bytes;
+        out.reserve(256);
+        out += "GET ";
+        out += target.isEmpty() ? QByteArray("/") : target;
+        out += " HTTP/1.1\r\n";
+        // The port is named as the address names it.
+        out += url.port() == connection->hostLinePort ? connection->hostLine : HostLine(url);
+        for (const auto &header : request.headers) {
+            out += header.first;
+            out += ": ";
+            out += header.second;
+            out += "\r\n";
+        }
+        out += "\r\n";
         connection->unsent.append(exchange);
         if (!touched.contains(connection))
             touched.append(connection);
@@ -210,6 +225,8 @@ PictureFetcher::Connection *PictureFetcher::ConnectionFor(const QUrl &url)
     connection->scheme = scheme;
     connection->host = url.host();
     connection->port = port;
+    connection->hostLine = HostLine(url);
+    connection->hostLinePort = url.port();
     connection->tlsGeneration = m_tlsGeneration;
     connection->stall = new QTimer;
     connection->idle = new QTimer;
@@ -356,13 +373,13 @@ bool PictureFetcher::Parse(Connection *c, QList<Event> &events, QString &problem
         problem = why;
         ok = false;
     };
+    // The line without its end, read in place: it lives while the buffer is not changed.
     auto readLine = [&](QByteArray &out) {
         const int end = pos < in.size() ? in.indexOf('\n', pos) : -1;
         if (end < 0)
             return false;
-        out = in.mid(pos, end - pos);
-        if (out.endsWith('\r'))
-            out.chop(1);
+        const int size = end > pos && in.at(end - 1) == '\r' ? end - 1 - pos : end - pos;
+        out = QByteArray::fromRawData(in.constData() + pos, size);
         pos = end + 1;
         return true;
     };
@@ -486,15 +503,32 @@ bool PictureFetcher::HeadersDone(Connection *c, QString &problem)
         problem = QStringLiteral("status %1").arg(status);
         return false;
     }
-    const QByteArray encoding = a.Header("Content-Encoding");
+    // The first value of each header read here, in one pass.
+    QByteArray encoding, connection, keepAlive, transfer, length;
+    const struct
+    {
+        QLatin1String name;
+        QByteArray *value;
+    } wanted[] = { { QLatin1String("Content-Encoding"), &encoding },
+        { QLatin1String("Connection"), &connection }, { QLatin1String("Keep-Alive"), &keepAlive },
+        { QLatin1String("Transfer-Encoding"), &transfer },
+        { QLatin1String("Content-Length"), &length } };
+    for (const auto &header : a.headers) {
+        for (const auto &w : wanted) {
+            if (header.first.size() == w.name.size() && w.value->isNull()
+                && qstrnicmp(header.first.constData(), w.name.data(), w.name.size()) == 0) {
+                // Found, even when empty.
+                *w.value = header.second.isNull() ? QByteArray("") : header.second;
+                break;
+            }
+        }
+    }
     if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0) {
         problem = QStringLiteral("content encoding %1").arg(QString::fromLatin1(encoding));
         return false;
     }
-    const QByteArray connection = a.Header("Connection");
     c->closeAfter
         = IsToken(connection, "close") || (c->http10 && !IsToken(connection, "keep-alive"));
-    const QByteArray keepAlive = a.Header("Keep-Alive");
     if (!keepAlive.isEmpty()) {
         const int timeout = KeepAliveParameter(keepAlive, "timeout");
         if (timeout >= 0)
@@ -505,7 +539,6 @@ bool PictureFetcher::HeadersDone(Connection *c, QString &problem)
         if (max >= 0 && c->left < 0)
             c->left = qMax(0, max - c->written);
     }
-    const QByteArray transfer = a.Header("Transfer-Encoding");
     c->chunked = !transfer.isEmpty() && status != 304 && status != 204;
     if (c->chunked && transfer.compare("chunked", Qt::CaseInsensitive) != 0) {
         problem = QStringLiteral("transfer encoding %1").arg(QString::fromLatin1(transfer));
@@ -515,7 +548,6 @@ bool PictureFetcher::HeadersDone(Connection *c, QString &problem)
     c->stage = c->chunked ? Connection::ChunkSize : Connection::Body;
     if (c->chunked || status == 304 || status == 204)
         return true;
-    const QByteArray length = a.Header("Content-Length");
     bool number = false;
     c->remaining = length.toLongLong(&number);
     if (!number || c->remaining < 0) {

@@ -20,18 +20,44 @@ PictureQueue::~PictureQueue()
 void PictureQueue::Clear()
 {
     m_entries.clear();
+    m_entryHosts.clear();
     AbortLookup();
     m_hosts.clear();
-    ++m_generation;
+    m_hostIndex.clear();
     for (auto it = m_known.begin(); it != m_known.end();)
-        it = m_listed.contains(it.key()) ? std::next(it) : m_known.erase(it);
-    m_listed.clear();
+        it = it->listed == m_generation ? std::next(it) : m_known.erase(it);
+    ++m_generation;
 }
 
 void PictureQueue::Append(const Entry &entry)
 {
     m_entries.append(entry);
-    m_listed.insert(entry.url);
+    m_entryHosts.append(HostIndex(entry.url));
+    const auto known = m_known.find(entry.url);
+    if (known != m_known.end())
+        known->listed = m_generation;
+}
+
+void PictureQueue::Remember(const QUrl &url, const Known &known)
+{
+    const auto found = m_known.find(url);
+    if (found != m_known.end())
+        found->known = known;
+    else
+        m_known.insert(url, { known, m_generation });
+}
+
+int PictureQueue::HostIndex(const QUrl &url)
+{
+    const QString host = url.isValid() ? url.host() : QString();
+    if (host.isEmpty())
+        return -1;
+    const auto found = m_hostIndex.constFind(host);
+    if (found != m_hostIndex.constEnd())
+        return found.value();
+    m_hosts.append({ host, NotLookedUp });
+    m_hostIndex.insert(host, m_hosts.size() - 1);
+    return m_hosts.size() - 1;
 }
 
 int PictureQueue::CurrentIndex() const
@@ -48,19 +74,22 @@ bool PictureQueue::SendNext()
     if (m_lookupId != -1)
         return true; // the look-up in progress continues the chain
     for (int index = CurrentIndex(); index >= 0; index = CurrentIndex()) {
-        const QUrl url = m_entries.at(index).url;
-        const QString host = url.isValid() ? url.host() : QString();
-        if (!host.isEmpty()) {
-            const auto known = m_hosts.constFind(host);
-            if (known == m_hosts.constEnd()) {
+        const int host = m_entryHosts.at(index);
+        if (host >= 0) {
+            const QUrl url = m_entries.at(index).url;
+            switch (m_hosts.at(host).state) {
+            case NotLookedUp:
                 m_lookupUrl = url;
+                m_lookupHost = host;
                 ++m_lookupsStarted;
-                m_lookupId = QHostInfo::lookupHost(host, this, SLOT(OnHostFound(QHostInfo)));
+                m_lookupId = QHostInfo::lookupHost(
+                    m_hosts.at(host).name, this, SLOT(OnHostFound(QHostInfo)));
                 return true;
-            }
-            if (known.value()) {
+            case Resolved:
                 emit PictureWanted(url);
                 return true;
+            case NotFound:
+                break;
             }
         }
         Drop(index);
@@ -76,13 +105,13 @@ QList<QUrl> PictureQueue::Upcoming(int max) const
         return urls;
     for (int i = current + 1; i < m_entries.size() && urls.size() < max; ++i) {
         const Entry &entry = m_entries.at(i);
-        const QString host = entry.url.isValid() ? entry.url.host() : QString();
-        if (entry.done || host.isEmpty())
+        const int host = m_entryHosts.at(i);
+        if (entry.done || host < 0)
             continue;
-        const auto known = m_hosts.constFind(host);
-        if (known == m_hosts.constEnd())
+        const HostState state = m_hosts.at(host).state;
+        if (state == NotLookedUp)
             break;
-        if (known.value())
+        if (state == Resolved)
             urls.append(entry.url);
     }
     return urls;
@@ -94,10 +123,12 @@ PictureQueue::Entry PictureQueue::Serve(const QPixmap &picture)
     Entry entry = m_entries.at(index);
     entry.picture = picture;
     entry.done = true;
-    if (m_policy == RemoveEntries)
+    if (m_policy == RemoveEntries) {
         m_entries.removeAt(index);
-    else
+        m_entryHosts.removeAt(index);
+    } else {
         m_entries[index] = entry;
+    }
     return entry;
 }
 
@@ -106,16 +137,18 @@ void PictureQueue::OnHostFound(const QHostInfo &info)
     if (info.lookupId() != m_lookupId)
         return;
     const QUrl url = m_lookupUrl;
+    const int host = m_lookupHost;
     m_lookupId = -1;
     m_lookupUrl = QUrl();
-    m_hosts.insert(url.host(), info.error() == QHostInfo::NoError);
+    m_lookupHost = -1;
+    m_hosts[host].state = info.error() == QHostInfo::NoError ? Resolved : NotFound;
     const int index = CurrentIndex();
     if (index < 0 || m_entries.at(index).url != url) {
         emit NextWanted();
         return;
     }
     if (info.error() != QHostInfo::NoError) {
-        qCDebug(lcApi) << "picture host not found:" << url.host() << info.errorString();
+        qCDebug(lcApi) << "picture host not found:" << m_hosts.at(host).name << info.errorString();
         Drop(index);
         emit NextWanted();
         return;
@@ -125,10 +158,12 @@ void PictureQueue::OnHostFound(const QHostInfo &info)
 
 void PictureQueue::Drop(int index)
 {
-    if (m_policy == RemoveEntries)
+    if (m_policy == RemoveEntries) {
         m_entries.removeAt(index);
-    else
+        m_entryHosts.removeAt(index);
+    } else {
         m_entries[index].done = true;
+    }
 }
 
 void PictureQueue::AbortLookup()
@@ -137,4 +172,5 @@ void PictureQueue::AbortLookup()
         QHostInfo::abortHostLookup(m_lookupId);
     m_lookupId = -1;
     m_lookupUrl = QUrl();
+    m_lookupHost = -1;
 }

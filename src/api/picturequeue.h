@@ -5,7 +5,6 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
-#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -77,8 +76,9 @@ public:
     Entry Serve(const QPixmap &picture);
 
     // What is known about url; empty when nothing is.
-    Known KnownFor(const QUrl &url) const { return m_known.value(url); }
-    void Remember(const QUrl &url, const Known &known) { m_known.insert(url, known); }
+    Known KnownFor(const QUrl &url) const { return m_known.value(url).known; }
+    // url: one of the addresses appended since the last Clear.
+    void Remember(const QUrl &url, const Known &known);
     void Forget() { m_known.clear(); }
 
     // Host look-ups started since the queue was made.
@@ -101,9 +101,25 @@ private:
     QList<Entry> m_entries;
     int m_lookupId = -1;
     QUrl m_lookupUrl;
+    int m_lookupHost = -1;
     int m_generation = 0;
-    QHash<QUrl, Known> m_known;
-    QSet<QUrl> m_listed; // the addresses appended since the last Clear
-    QHash<QString, bool> m_hosts; // looked up since the last Clear: whether each resolved
+    struct KnownAddress
+    {
+        Known known;
+        int listed = 0; // the last generation that listed the address
+    };
+    QHash<QUrl, KnownAddress> m_known;
+    // The hosts of the entries appended since the last Clear, each once, and what their
+    // look-ups found; each entry refers to its host by index (-1: no usable host).
+    enum HostState { NotLookedUp, Resolved, NotFound };
+    struct Host
+    {
+        QString name;
+        HostState state = NotLookedUp;
+    };
+    int HostIndex(const QUrl &url);
+    QList<Host> m_hosts;
+    QHash<QString, int> m_hostIndex;
+    QList<int> m_entryHosts; // parallel to m_entries
     int m_lookupsStarted = 0;
 };

@@ -430,8 +430,12 @@ bool RestAPI::Logging() const
 
 void RestAPI::Log(const char *text)
 {
-    if (Logging())
-        emit NetworkManagerLogSignal(QString::fromLatin1(text));
+    if (!Logging())
+        return;
+    auto line = m_fixedLines.constFind(text);
+    if (line == m_fixedLines.constEnd())
+        line = m_fixedLines.insert(text, QString::fromLatin1(text));
+    emit NetworkManagerLogSignal(line.value());
 }
 
 void RestAPI::Log(const QString &text)
@@ -1324,10 +1328,27 @@ void RestAPI::FetchPicture(ApiState state, const PictureQueue &queue, const QUrl
         m_fetcher.Cancel(p.id);
         m_prefetches.removeAt(i--);
     }
-    // The ones after it must be the next entries', in order.
-    const QList<QUrl> upcoming = queue.Upcoming(PrefetchBatch);
+    // The ones after it must be the next entries', in order. Entries leave a queue only at its
+    // head, so within one load they stay in order once checked; they are checked again when
+    // the batch is topped up.
     int ahead = 0;
-    if (index >= 0) {
+    for (int i = index + 1; index >= 0 && i < m_prefetches.size(); ++i) {
+        const Prefetch &p = m_prefetches.at(i);
+        if (p.state != state)
+            continue;
+        if (p.generation != generation) {
+            ahead = 0;
+            break;
+        }
+        ++ahead;
+    }
+    QList<QUrl> upcoming;
+    const bool topUp = index < 0 || ahead < PrefetchBatch / 2;
+    if (topUp) {
+        upcoming = queue.Upcoming(PrefetchBatch);
+        ahead = 0;
+    }
+    if (index >= 0 && topUp) {
         for (int i = index + 1; i < m_prefetches.size(); ++i) {
             const Prefetch &p = m_prefetches.at(i);
             if (p.state != state)
@@ -1344,7 +1365,7 @@ void RestAPI::FetchPicture(ApiState state, const PictureQueue &queue, const QUrl
     QList<QUrl> wanted;
     if (index < 0)
         wanted.append(url);
-    if (index < 0 || ahead < PrefetchBatch / 2) {
+    if (topUp && (index < 0 || ahead < PrefetchBatch / 2)) {
         for (int i = ahead; i < upcoming.size() && PictureFetcher::Handles(upcoming.at(i)); ++i)
             wanted.append(upcoming.at(i));
     }
@@ -1357,7 +1378,7 @@ void RestAPI::FetchPicture(ApiState state, const PictureQueue &queue, const QUrl
             p.state = state;
             p.generation = generation;
             p.url = next;
-            p.conditions = Conditions(queue.KnownFor(next));
+            p.conditions = next == url ? conditions : Conditions(queue.KnownFor(next));
             PictureFetcher::Request request = FetchRequest(p.id, next, p.conditions);
             m_prefetches.append(p);
             requests.append(request);
@@ -1415,7 +1436,9 @@ PictureFetcher::Request RestAPI::FetchRequest(int id, const QUrl &url, const Hea
     PictureFetcher::Request request;
     request.id = id;
     request.url = url;
-    request.headers = { { "User-Agent", "Mozilla/5.0" }, { "Connection", "keep-alive" } };
+    static const Headers fixed
+        = { { "User-Agent", "Mozilla/5.0" }, { "Connection", "keep-alive" } };
+    request.headers = fixed;
     request.headers += extra;
     const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(url);
     if (!cookies.isEmpty()) {

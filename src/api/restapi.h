@@ -6,6 +6,7 @@
 #include "rostermanager.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QNetworkCookie>
@@ -205,6 +206,7 @@ signals:
     void ApiDataOk(RestAPI::ApiState state, QVariant args);
     void ApiDataError(RestAPI::ApiState state, QVariant args);
     void DownloadProgress(int bytesRecv, int bytesTotal);
+    // A line for the API log, its secrets masked already (ApiLogWriter::WriteMasked).
     void NetworkManagerLogSignal(QString text);
 
 public slots:
@@ -322,7 +324,7 @@ private:
     void LimitAnswer(QNetworkReply *reply);
     // Whether anybody takes the log lines: when nobody does, none is made.
     bool Logging() const;
-    // A fixed text: nothing in it to mask.
+    // A string literal: nothing in it to mask.
     void Log(const char *text);
     void Log(const QString &text);
 
@@ -361,6 +363,7 @@ private:
     QNetworkCookieJar *m_cookies = nullptr; // this client's own
     bool m_loggedIn = false;
     int m_memberId = 0;
+    QHash<const char *, QString> m_fixedLines; // the literals logged, each made once
     QString m_hashKey;
     QUrl m_profilePictureUrl;
     QUrl m_activityPictureUrl;

@@ -181,8 +181,12 @@ QVariant XmlAnswerReader::ItemField(const QString &itemName, int field, int inde
     const QVector<Fields> &items = Items(itemName);
     if (field < 0 || index < 0 || index >= items.size())
         return QVariant();
-    const auto it = items.at(index).constFind(field);
-    return it == items.at(index).constEnd() ? QVariant() : QVariant(it.value());
+    const Fields &fields = items.at(index);
+    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+        if (it->first == field)
+            return it->second == NoText ? QString() : m_tokens.at(size_t(it->second)).text;
+    }
+    return QVariant();
 }
 
 // The fields of every element called itemName, from the tokens. An item holds all its
@@ -206,12 +210,12 @@ const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &it
     QVector<int> waiting; // items waiting for the text of pendingKey
     int pendingKey = -1;
 
-    for (const Token &token : m_tokens) {
+    for (size_t t = 0; t < m_tokens.size(); ++t) {
+        const Token &token = m_tokens.at(t);
         if (!waiting.isEmpty()) {
-            const QString text
-                = token.type == QXmlStreamReader::Characters ? token.text : QString();
+            const int text = token.type == QXmlStreamReader::Characters ? int(t) : NoText;
             for (int i : qAsConst(waiting))
-                items[i].insert(pendingKey, text);
+                items[i].append({ pendingKey, text });
             waiting.clear();
         }
         if (token.type == QXmlStreamReader::StartElement) {
@@ -222,6 +226,7 @@ const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &it
             }
             if (itemIndex >= 0 && token.name == itemIndex) {
                 items.append(Fields());
+                items.last().reserve(16);
                 open.append({ int(items.size() - 1), token.depth });
             }
         } else if (token.type == QXmlStreamReader::EndElement) {
@@ -231,7 +236,7 @@ const QVector<XmlAnswerReader::Fields> &XmlAnswerReader::Items(const QString &it
     }
     if (!waiting.isEmpty()) {
         for (int i : qAsConst(waiting))
-            items[i].insert(pendingKey, QString());
+            items[i].append({ pendingKey, NoText });
     }
     return m_items.insert(itemName, items).value();
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QLatin1String>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -45,8 +46,11 @@ private:
         int name = -1;
         QString text;
     };
-    // Field name index -> text of that field.
-    using Fields = QHash<int, QString>;
+    // An item's fields in the order met: (field name index, token of its text, or NoText
+    // when the token after the field's start is no character data). A later one of a name
+    // overrides an earlier one.
+    static constexpr int NoText = -1;
+    using Fields = QVector<QPair<int, int>>;
 
     void Scan() const;
     template <typename Name> int FindName(uint hash, const Name &name) const;

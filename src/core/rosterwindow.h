@@ -92,7 +92,7 @@ signals:
 
 public slots:
     void ResetWorkingTime() { m_session.ResetWorkingTime(); }
-    void ApiLog(QString text) { ApiLogWriter::Write(text); }
+    void ApiLog(QString text) { ApiLogWriter::WriteMasked(text); }
     void onWorkDiary() { m_rosterView.OpenCurrentWorkDiary(); }
     void on_actionTime_logs_triggered() { m_links.OpenTimeLogs(); }
     void on_actionMessage_center_triggered() { m_links.OpenMessageCenter(); }

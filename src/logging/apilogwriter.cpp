@@ -199,9 +199,14 @@ qint64 ApiLogWriter::SizeLimit()
 
 void ApiLogWriter::Write(const QString &text)
 {
+    WriteMasked(Mask(text));
+}
+
+void ApiLogWriter::WriteMasked(const QString &text)
+{
     LogFile &file = File();
     const LogClock::Stamp now = LogClock::Now();
-    file.Append(EntryBytes(now.hour, now.minute, now.second, Mask(text)));
+    file.Append(EntryBytes(now.hour, now.minute, now.second, text));
 }
 
 void ApiLogWriter::Flush()

@@ -11,6 +11,8 @@ class ApiLogWriter
 public:
     // Appends one entry to the API log in the folder from the settings.
     static void Write(const QString &text);
+    // The same for a text that went through Mask already (as the API client's lines do).
+    static void WriteMasked(const QString &text);
     // Writes what is pending now.
     static void Flush();
     // The size limit in bytes (0: none).

@@ -82,12 +82,18 @@ void RosterManager::AddMember(int roomId, const ROSTER_ITEM &member)
 
 RosterManager::ROSTER_ITEM RosterManager::GetMember(int roomId, int memberId) const
 {
+    const ROSTER_ITEM *member = FindMember(roomId, memberId);
+    return member ? *member : MissingMember();
+}
+
+const RosterManager::ROSTER_ITEM *RosterManager::FindMember(int roomId, int memberId) const
+{
     const int index = GroupIndex(roomId);
     if (index < 0)
-        return MissingMember();
+        return nullptr;
     const ROSTER_GROUP &group = m_groups.at(index);
     const int member = MemberIndex(group, memberId);
-    return member < 0 ? MissingMember() : group.members.at(member);
+    return member < 0 ? nullptr : &group.members.at(member);
 }
 
 void RosterManager::SetMember(int roomId, int memberId, const ROSTER_ITEM &member)

@@ -66,6 +66,8 @@ public:
 
     void AddMember(int roomId, const ROSTER_ITEM &member);
     ROSTER_ITEM GetMember(int roomId, int memberId) const;
+    // The member held, without a copy; null when there is none. Valid until the roster changes.
+    const ROSTER_ITEM *FindMember(int roomId, int memberId) const;
     void SetMember(int roomId, int memberId, const ROSTER_ITEM &member);
     ROSTER_ITEM FindMemberByUserName(const QString &userName) const;
     int FindTeamIdByName(const QString &name) const;

@@ -417,13 +417,24 @@ void ListWidgetManager::UpdateInPlace(const QList<Group> &apiGroups)
 {
     if (!m_list || !m_model)
         return;
-    const QHash<RowKey, QListWidgetItem *> rows = RowsByMember();
+    // The rows are found only when some member changed.
+    QHash<RowKey, QListWidgetItem *> rows;
+    bool rowsFound = false;
 
     for (const Group &group : apiGroups) {
         for (const Member &next : group.members) {
-            Member current = m_model->GetMember(next.roomId, next.memberId);
-            if (current.memberId == -1)
+            const Member *held = m_model->FindMember(next.roomId, next.memberId);
+            if (!held || held->memberId == -1)
                 continue;
+            if (next.isWorking == held->isWorking && next.memo == held->memo
+                && next.status == held->status
+                && (HasPicture(held->activityPicture) || !HasPicture(next.activityPicture)))
+                continue; // unchanged
+            Member current = *held;
+            if (!rowsFound) {
+                rows = RowsByMember();
+                rowsFound = true;
+            }
             QListWidgetItem *row = rows.value(qMakePair(current.roomId, current.memberId));
             bool changed = false;
             if (next.isWorking != current.isWorking) {
@@ -539,12 +550,23 @@ void ListWidgetManager::SnapshotsLoaded(const QList<Group> &apiGroups)
     if (!m_list || !m_model)
         return;
     Log(QStringLiteral("Snapshots for users was recieved.Work with roster list"));
-    const QHash<RowKey, QListWidgetItem *> rows = RowsByMember();
+    // The rows are found only when some picture changed.
+    QHash<RowKey, QListWidgetItem *> rows;
+    bool rowsFound = false;
     for (const Group &group : apiGroups) {
         for (const Member &next : group.members) {
-            Member current = m_model->GetMember(next.roomId, next.memberId);
-            if (current.memberId == -1)
+            const Member *held = m_model->FindMember(next.roomId, next.memberId);
+            if (!held || held->memberId == -1)
                 continue;
+            const bool had = HasPicture(held->activityPicture);
+            const bool has = HasPicture(next.activityPicture);
+            if ((!had && !has) || (had && has && next.activityPicture == held->activityPicture))
+                continue; // nothing to show anew
+            Member current = *held;
+            if (!rowsFound) {
+                rows = RowsByMember();
+                rowsFound = true;
+            }
             QListWidgetItem *item = rows.value(qMakePair(current.roomId, current.memberId));
             if (!item)
                 continue;

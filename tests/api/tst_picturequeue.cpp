@@ -220,6 +220,21 @@ private slots:
         QTRY_COMPARE(queue.Current().memberId, 5);
         QCOMPARE(queue.Upcoming(10), QList<QUrl>()); // 6 names a host not looked up yet
         QCOMPARE(queue.Upcoming(0), QList<QUrl>());
+
+        // Entries appended later take what is known about their hosts: 8's did not resolve,
+        // 9's did, 10's is looked up for 6.
+        queue.Append(Entry(8, "http://nohost.invalid/8.png"));
+        queue.Append(Entry(9, "http://127.0.0.1:9/9.png"));
+        queue.Append(Entry(10, "http://localhost:9/10.png"));
+        queue.Serve(Picture(1));
+        QVERIFY(queue.SendNext()); // looks up localhost for 6
+        QTRY_COMPARE(queue.Current().memberId, 6);
+        QTRY_COMPARE(wanted.last().first().toUrl(), QUrl("http://localhost:9/6.png"));
+        QCOMPARE(queue.Upcoming(10),
+            QList<QUrl>({ QUrl("http://127.0.0.1:9/7.png"), QUrl("http://127.0.0.1:9/9.png"),
+                QUrl("http://localhost:9/10.png") }));
+        QCOMPARE(queue.Upcoming(2),
+            QList<QUrl>({ QUrl("http://127.0.0.1:9/7.png"), QUrl("http://127.0.0.1:9/9.png") }));
     }
 };
 

@@ -1,5 +1,6 @@
 // The outgoing side of the API client: bytes on the wire, encoding, pre-send checks.
 #include "apifields.h"
+#include "apilogwriter.h"
 #include "cannedhttpserver.h"
 #include "fake/fakenetworkwatcher.h"
 #include "restapi.h"
@@ -346,8 +347,11 @@ private slots:
         QCOMPARE(r.method, QByteArray("GET"));
         QCOMPARE(r.target, target);
         QVERIFY(r.header("User-Agent").isEmpty() || r.header("User-Agent") == "Mozilla/5.0");
-        for (const QString &line : qAsConst(m_log))
+        // The lines come masked: the log writes them as they are.
+        for (const QString &line : qAsConst(m_log)) {
             QVERIFY2(!line.contains(HashKey), qPrintable(line));
+            QCOMPARE(ApiLogWriter::Mask(line), line);
+        }
     }
 
     void macAddressIsAHardwareAddress()

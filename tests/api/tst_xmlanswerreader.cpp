@@ -137,6 +137,8 @@ private slots:
         QCOMPARE(reader.item("numeric-key", "b", 0).toString(), QString("3"));
         QCOMPARE(reader.item("numeric-key", "a", 1).toString(), QString("2"));
         QVERIFY(!reader.item("numeric-key", "b", 1).isValid());
+        // The outer item holds the nested one's fields too; the later of a name counts.
+        QCOMPARE(reader.item("numeric-key", "a", 0).toString(), QString("2"));
     }
 
     void depthIsBounded_data()

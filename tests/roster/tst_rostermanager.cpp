@@ -69,6 +69,8 @@ private slots:
         QCOMPARE(none.roomId, -1);
         QCOMPARE(none.memberId, -1);
         QCOMPARE(roster.GetMember(11, 1).memberId, -1);
+        QVERIFY(!roster.FindMember(10, 3));
+        QVERIFY(!roster.FindMember(11, 1));
         QCOMPARE(roster.FindMemberByUserName("nobody").memberId, -1);
         QCOMPARE(roster.FindTeamIdByName("Eleven"), -1);
 
@@ -79,6 +81,11 @@ private slots:
         QCOMPARE(roster.FindTeamIdByName("Ten"), 10);
         QCOMPARE(roster.FindMemberByUserName("user2").roomId, 10);
         QCOMPARE(roster.FindMemberByUserName("user5").roomId, 20);
+        // The member of that team, not of the first team holding the id.
+        const Item *held = roster.FindMember(20, 2);
+        QVERIFY(held);
+        QCOMPARE(held->roomId, 20);
+        QCOMPARE(held->memberId, 2);
     }
 
     void addMember_data()
