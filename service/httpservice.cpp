@@ -38,6 +38,8 @@ const char kOriginalType[] = "X-Kw-Original-Content-Type";
 const char kXmlType[] = "application/xml";
 const char kHtmlType[] = "text/html; charset=utf-8";
 const qint64 kMaxBody = 64 * 1024 * 1024;
+const time_t kKeepAliveSeconds = 75;
+const size_t kWorkers = 32;
 
 QString str(const std::string &s)
 {
@@ -201,7 +203,11 @@ bool HttpService::start(const QString &certificatePath, const QString &keyPath, 
     m_server->set_payload_max_length(kMaxBody);
     m_server->set_tcp_nodelay(true); // answers are written when complete; no Nagle wait
     m_server->set_keep_alive_max_count(1000);
-    m_server->set_keep_alive_timeout(10);
+    // Idle connections stay past a minute, so that clients refreshing each minute reuse them.
+    m_server->set_keep_alive_timeout(kKeepAliveSeconds);
+    // Each open connection holds a worker while idle: enough workers that kept connections
+    // never keep new ones waiting.
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     m_server->set_read_timeout(30);
     m_server->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
         const std::string type = req.get_header_value("Content-Type");

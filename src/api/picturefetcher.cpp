@@ -532,7 +532,7 @@ bool PictureFetcher::HeadersDone(Connection *c, QString &problem)
     if (!keepAlive.isEmpty()) {
         const int timeout = KeepAliveParameter(keepAlive, "timeout");
         if (timeout >= 0)
-            c->keepAliveMs = qMin(timeout * 1000, DefaultKeepAliveMs);
+            c->keepAliveMs = int(qMin<qint64>(timeout * qint64(1000), DefaultKeepAliveMs));
         // Taken as the most requests of the connection, counted from the first; some servers
         // count down from there, others repeat it.
         const int max = KeepAliveParameter(keepAlive, "max");

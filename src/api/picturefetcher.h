@@ -22,7 +22,8 @@
 // outstanding, the unanswered requests are sent once more on a new one. What is not handled
 // here (a redirect, a 1xx, a malformed or too large answer, a second failure) is declined, for
 // the caller to send another way. A connection with nothing to do closes after the server's
-// keep-alive time; the next one to that host resumes its TLS session.
+// keep-alive time; a server may close it earlier, and a request that finds it closed goes again
+// on a new one. The next connection to a host resumes its TLS session.
 class PictureFetcher : public QObject
 {
     Q_OBJECT
@@ -47,8 +48,10 @@ public:
         QByteArray Header(const QByteArray &name) const;
     };
 
-    // Used while the server names no keep-alive time of its own.
-    static constexpr int DefaultKeepAliveMs = 10000;
+    // How long a connection with nothing to do stays open while the server names no keep-alive
+    // time of its own, and the longest kept when it names one: past a minute, so that what is
+    // fetched each minute finds its connection open.
+    static constexpr int DefaultKeepAliveMs = 75000;
 
     explicit PictureFetcher(QObject *parent = nullptr);
     ~PictureFetcher() override;

@@ -8,6 +8,7 @@
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -25,6 +26,7 @@ struct Step
     QByteArray bytes;
     bool close = false;
     bool hang = false; // nothing more is read or answered on that connection
+    bool reset = false; // the connection is reset instead (nothing is sent)
 };
 
 // A plain-HTTP server on 127.0.0.1 that takes the steps in the order the requests arrive, over
@@ -36,6 +38,8 @@ public:
     QList<QByteArray> requests; // request line and headers, in the order received
     int connections = 0;
     int mostInOneRead = 0; // requests that arrived together
+    int quietCloseMs = 0; // closes a connection quiet for this long without saying so first
+    int closedQuiet = 0;
 
     ScriptedServer()
     {
@@ -44,6 +48,18 @@ public:
                 ++connections;
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                if (quietCloseMs > 0) {
+                    auto *quiet = new QTimer(socket);
+                    quiet->setSingleShot(true);
+                    connect(quiet, &QTimer::timeout, socket, [this, socket] {
+                        ++closedQuiet;
+                        m_buffers.remove(socket);
+                        socket->disconnectFromHost();
+                    });
+                    connect(socket, &QTcpSocket::readyRead, quiet, [quiet] { quiet->stop(); });
+                    connect(socket, &QTcpSocket::bytesWritten, quiet,
+                        [this, quiet] { quiet->start(quietCloseMs); });
+                }
             }
         });
         m_server.listen(QHostAddress::LocalHost, 0);
@@ -69,6 +85,14 @@ private:
             const Step step = steps.isEmpty()
                 ? Step { "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false }
                 : steps.takeFirst();
+            if (step.reset) {
+                const linger now { 1, 0 };
+                setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now,
+                    sizeof now);
+                m_buffers.remove(socket);
+                socket->abort();
+                return;
+            }
             socket->write(step.bytes);
             if (step.hang) {
                 m_hung.insert(socket);
@@ -415,6 +439,48 @@ private slots:
         fetch(1, 2);
         QCOMPARE(outcomes(2).size(), 2);
         QCOMPARE(m_server->connections, 2);
+    }
+
+    // A server may close a connection the fetcher still keeps, while it is idle or just as a
+    // request goes out on it: no request is lost and none fails.
+    void serverClosesAKeptConnection_data()
+    {
+        QTest::addColumn<QList<Step>>("steps"); // for the requests after the first answer
+        QTest::addColumn<int>("quietCloseMs");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("sent"); // requests the server saw
+        QTest::addColumn<int>("connections");
+        const QStringList ok { "200 a", "200 ok", "200 ok" };
+        QTest::newRow("closed while idle") << QList<Step>() << 1000 << ok << 3 << 2;
+        QTest::newRow("reset as the next request arrives")
+            << QList<Step> { { "", false, false, true } } << 0 << ok << 4 << 2;
+        QTest::newRow("closed as the next request arrives")
+            << QList<Step> { { "", true } } << 0 << ok << 4 << 2;
+        QTest::newRow("closed again on the new connection: sent another way")
+            << QList<Step> { { "", true }, { "", false, false, true } } << 0
+            << QStringList { "200 a", "declined", "200 ok" } << 4 << 3;
+    }
+
+    void serverClosesAKeptConnection()
+    {
+        QFETCH(QList<Step>, steps);
+        QFETCH(int, quietCloseMs);
+        QFETCH(QStringList, expected);
+        QFETCH(int, sent);
+        QFETCH(int, connections);
+        m_server->quietCloseMs = quietCloseMs;
+        m_server->steps = { { Ok("a"), false } }; // names no keep-alive time
+        fetch(1);
+        QCOMPARE(outcomes(1), QStringList { "200 a" });
+        QTest::qWait(1500);
+        QCOMPARE(m_server->closedQuiet, quietCloseMs > 0 ? 1 : 0);
+        // Kept past the server's time; closed once the server closed it.
+        QCOMPARE(m_fetcher->OpenConnections(), quietCloseMs > 0 ? 0 : 1);
+        m_server->steps = steps;
+        fetch(2, 2);
+        QCOMPARE(outcomes(3), expected);
+        QCOMPARE(m_server->requests.size(), sent);
+        QCOMPARE(m_server->connections, connections);
     }
 
     // A server that answers only the first of the requests sharing a record gets them one per

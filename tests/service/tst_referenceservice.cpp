@@ -652,7 +652,8 @@ void TestReferenceService::pipelinedRequestsInOneRecord()
     QList<int> answered;
     QElapsedTimer timer;
     timer.start();
-    // Well below the service's keep-alive time of 10 s.
+    QByteArray firstHead;
+    // Well below the service's keep-alive time.
     while (answered.size() < paths.size() && timer.elapsed() < 5000) {
         const int end = in.indexOf("\r\n\r\n");
         if (end < 0) {
@@ -671,11 +672,16 @@ void TestReferenceService::pipelinedRequestsInOneRecord()
             continue;
         }
         QVERIFY2(head.startsWith("HTTP/1.1 "), head.constData());
+        if (answered.isEmpty())
+            firstHead = head;
         answered.append(head.mid(9, 3).toInt());
         in.remove(0, total);
     }
     QCOMPARE(answered, statuses);
     QVERIFY(in.isEmpty());
+    // Kept open past a minute, for clients that come back each minute.
+    if (paths.size() > 1 || !closeLast)
+        QVERIFY2(firstHead.contains("\r\nKeep-Alive: timeout=75,"), firstHead.constData());
     if (closeLast) {
         QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
     } else {
