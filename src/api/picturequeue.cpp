@@ -1,5 +1,7 @@
 #include "picturequeue.h"
 
+#include "intervals.h"
+
 #include <QHostInfo>
 #include <QLoggingCategory>
 
@@ -10,6 +12,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcApi)
 PictureQueue::PictureQueue(Policy policy, QObject *parent)
     : QObject(parent)
     , m_policy(policy)
+    , m_hostKnownMs(Intervals::Scaled(Intervals::PictureHostKnown))
 { }
 
 PictureQueue::~PictureQueue()
@@ -55,7 +58,9 @@ int PictureQueue::HostIndex(const QUrl &url)
     const auto found = m_hostIndex.constFind(host);
     if (found != m_hostIndex.constEnd())
         return found.value();
-    m_hosts.append({ host, NotLookedUp });
+    const auto resolved = m_resolved.constFind(host);
+    const bool known = resolved != m_resolved.constEnd() && !resolved->hasExpired();
+    m_hosts.append({ host, known ? Resolved : NotLookedUp });
     m_hostIndex.insert(host, m_hosts.size() - 1);
     return m_hosts.size() - 1;
 }
@@ -142,6 +147,10 @@ void PictureQueue::OnHostFound(const QHostInfo &info)
     m_lookupUrl = QUrl();
     m_lookupHost = -1;
     m_hosts[host].state = info.error() == QHostInfo::NoError ? Resolved : NotFound;
+    if (m_hosts.at(host).state == Resolved)
+        m_resolved.insert(m_hosts.at(host).name, QDeadlineTimer(m_hostKnownMs));
+    else
+        m_resolved.remove(m_hosts.at(host).name);
     const int index = CurrentIndex();
     if (index < 0 || m_entries.at(index).url != url) {
         emit NextWanted();

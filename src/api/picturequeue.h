@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -16,9 +17,10 @@ class QHostInfo;
 // when it resolves, PictureWanted asks the owner to request the picture, and the answer that comes
 // back belongs to the current entry. Entries without a usable address or with an unknown host are
 // dropped without a request. Each host is looked up once per filling of the queue: later entries
-// of a host that resolved are asked for at once, those of one that did not are dropped. What the
-// last answer for an address brought is remembered, so that an unchanged picture is neither
-// downloaded nor decoded again.
+// of a host that resolved are asked for at once, those of one that did not are dropped. A host
+// that resolved stays known across fillings for a while (Intervals::PictureHostKnown), until a
+// connection to it fails. What the last answer for an address brought is remembered, so that an
+// unchanged picture is neither downloaded nor decoded again.
 class PictureQueue : public QObject
 {
     Q_OBJECT
@@ -53,8 +55,9 @@ public:
     explicit PictureQueue(Policy policy, QObject *parent = nullptr);
     ~PictureQueue() override;
 
-    // Empties the queue and forgets a look-up in progress and the hosts looked up. What is known
-    // about the addresses appended since the previous Clear is kept; the rest is forgotten.
+    // Empties the queue and forgets a look-up in progress and the hosts that did not resolve.
+    // What is known about the addresses appended since the previous Clear is kept; the rest is
+    // forgotten.
     void Clear();
     // Changes with every Clear: work started for an earlier generation is stale.
     int Generation() const { return m_generation; }
@@ -80,6 +83,11 @@ public:
     // url: one of the addresses appended since the last Clear.
     void Remember(const QUrl &url, const Known &known);
     void Forget() { m_known.clear(); }
+
+    // A connection to host failed: the next filling looks it up again.
+    void LookUpAgain(const QString &host) { m_resolved.remove(host); }
+    // How long a host that resolved stays known.
+    void SetHostKnownTime(int ms) { m_hostKnownMs = ms; }
 
     // Host look-ups started since the queue was made.
     int LookupsStarted() const { return m_lookupsStarted; }
@@ -121,5 +129,8 @@ private:
     QList<Host> m_hosts;
     QHash<QString, int> m_hostIndex;
     QList<int> m_entryHosts; // parallel to m_entries
+    // Hosts that resolved, kept across fillings, and until when they count as known.
+    QHash<QString, QDeadlineTimer> m_resolved;
+    int m_hostKnownMs;
     int m_lookupsStarted = 0;
 };

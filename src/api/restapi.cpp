@@ -1065,6 +1065,11 @@ void RestAPI::HandleErrorReply(ApiState state, const Answer &answer, const QStri
     } else {
         if (answer.error == QNetworkReply::SslHandshakeFailedError)
             qCWarning(lcApi).noquote() << "TLS handshake failed:" << answer.errorString;
+        // No answer at all: the pictures look the host up again on their next load.
+        if (answer.status == 0 && !answer.url.host().isEmpty()) {
+            for (PictureQueue *queue : { &m_avatars, &m_snapshots, &m_tools })
+                queue->LookUpAgain(answer.url.host());
+        }
         emit ApiDataError(state, answer.ticket);
     }
     Log("Try to abort reply");

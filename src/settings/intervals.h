@@ -14,6 +14,9 @@ public:
     static constexpr int Avatars = 900000;
     static constexpr int ActivityPictures = 120000;
     static constexpr int CaptureEvents = 60000;
+    // How long a picture host that resolved counts as known: the roster loads after it do not
+    // look it up again (nor after a connection to it failed).
+    static constexpr int PictureHostKnown = 600000;
     static constexpr int IdleLimit = 900000;
     static constexpr int StopReminderDefault = 900000;
     // A request whose transfer makes no progress for this long fails (never scaled: it guards

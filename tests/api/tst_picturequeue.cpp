@@ -119,30 +119,43 @@ private slots:
         QCOMPARE(wanted.count(), 0);
     }
 
-    // Each host is looked up once per filling of the queue, whether it resolves or not.
+    // Each host is looked up once per filling of the queue, whether it resolves or not. The next
+    // filling looks up again only the hosts that did not resolve, whose connection failed or that
+    // have been known for long enough.
     void hostsLookedUpOncePerFilling_data()
     {
         QTest::addColumn<QStringList>("urls");
-        QTest::addColumn<int>("lookups");
+        QTest::addColumn<QString>("between"); // what happens before the second filling
+        QTest::addColumn<QList<int>>("lookups"); // started in the first and second filling
         QTest::addColumn<QList<int>>("asked"); // members whose pictures were asked for
-        QTest::newRow("one host") << QStringList { "http://127.0.0.1:9/1.png",
-            "http://127.0.0.1:9/2.png", "http://127.0.0.1:9/3.png" }
-                                  << 1 << QList<int>({ 1, 2, 3 });
-        QTest::newRow("two hosts, interleaved") << QStringList { "http://127.0.0.1:9/1.png",
-            "http://localhost:9/2.png", "http://127.0.0.1:9/3.png", "http://localhost:9/4.png" }
-                                                << 2 << QList<int>({ 1, 2, 3, 4 });
+        const QStringList one { "http://127.0.0.1:9/1.png", "http://127.0.0.1:9/2.png",
+            "http://127.0.0.1:9/3.png" };
+        QTest::newRow("one host") << one << "" << QList<int>({ 1, 0 }) << QList<int>({ 1, 2, 3 });
+        QTest::newRow("two hosts, interleaved")
+            << QStringList { "http://127.0.0.1:9/1.png", "http://localhost:9/2.png",
+                   "http://127.0.0.1:9/3.png", "http://localhost:9/4.png" }
+            << "" << QList<int>({ 2, 0 }) << QList<int>({ 1, 2, 3, 4 });
         QTest::newRow("a host that does not resolve")
             << QStringList { "http://nohost.invalid/1.png", "http://127.0.0.1:9/2.png",
                    "http://nohost.invalid/3.png", "http://nohost.invalid/4.png" }
-            << 2 << QList<int>({ 2 });
+            << "" << QList<int>({ 2, 1 }) << QList<int>({ 2 });
+        QTest::newRow("a connection failed") << one << "failed" << QList<int>({ 1, 1 })
+                                             << QList<int>({ 1, 2, 3 });
+        QTest::newRow("a connection to another host failed")
+            << one << "other failed" << QList<int>({ 1, 0 }) << QList<int>({ 1, 2, 3 });
+        QTest::newRow("known for long enough")
+            << one << "expired" << QList<int>({ 1, 1 }) << QList<int>({ 1, 2, 3 });
     }
 
     void hostsLookedUpOncePerFilling()
     {
         QFETCH(QStringList, urls);
-        QFETCH(int, lookups);
+        QFETCH(QString, between);
+        QFETCH(QList<int>, lookups);
         QFETCH(QList<int>, asked);
         PictureQueue queue { PictureQueue::RemoveEntries };
+        if (between == "expired")
+            queue.SetHostKnownTime(100);
         QList<int> wanted;
         bool done = false;
         // The owner serves each asked-for picture and goes on, as RestAPI does.
@@ -153,16 +166,23 @@ private slots:
                 &queue, [&] { done = !queue.SendNext(); }, Qt::QueuedConnection);
         });
         connect(&queue, &PictureQueue::NextWanted, &queue, [&] { done = !queue.SendNext(); });
-        for (int round = 1; round <= 2; ++round) {
+        int started = 0;
+        for (int round = 0; round < 2; ++round) {
             for (int i = 0; i < urls.size(); ++i)
                 queue.Append(Entry(i + 1, urls.at(i)));
             done = !queue.SendNext();
             QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
             QCOMPARE(wanted, asked);
-            QCOMPARE(queue.LookupsStarted(), round * lookups);
-            // a new filling looks the hosts up again
+            started += lookups.at(round);
+            QCOMPARE(queue.LookupsStarted(), started);
             queue.Clear();
             wanted.clear();
+            if (between == "failed")
+                queue.LookUpAgain("127.0.0.1");
+            else if (between == "other failed")
+                queue.LookUpAgain("localhost");
+            else if (between == "expired")
+                QTest::qWait(200);
         }
     }
 
