@@ -181,7 +181,11 @@ bool LogFile::OpenLocked()
     // A file left by an older version may be open to others.
     SettingsProvider::MakePrivateFile(m_path);
     struct stat st = {};
-    m_size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+    const bool known = ::fstat(fd, &st) == 0;
+    m_size = known ? qint64(st.st_size) : 0;
+    // Unknown: the next flush opens the file again.
+    m_inode = known ? st.st_ino : 0;
+    m_device = known ? st.st_dev : 0;
     m_fd.store(fd);
     return true;
 }
@@ -198,15 +202,15 @@ void LogFile::FlushLocked()
     const int pending = m_pending.load();
     if (pending == 0)
         return;
-    // A file removed or moved away under the program is made again.
+    // A file removed or moved away under the program is made again. While the name still
+    // leads to the open file, its size is the open file's.
     struct stat named = {};
-    struct stat opened = {};
     if (m_fd >= 0
-        && (::stat(m_nativePath.constData(), &named) != 0 || ::fstat(m_fd, &opened) != 0
-            || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev))
+        && (::stat(m_nativePath.constData(), &named) != 0 || named.st_ino != m_inode
+            || named.st_dev != m_device))
         CloseLocked();
     else if (m_fd >= 0)
-        m_size = opened.st_size;
+        m_size = named.st_size;
     if (m_fd < 0 && !OpenLocked()) {
         m_pending.store(0);
         return;

@@ -48,6 +48,8 @@ private:
     QByteArray m_nativePath;
     std::atomic<int> m_fd { -1 };
     qint64 m_size = 0; // of the file, as far as we wrote it
+    quint64 m_inode = 0; // of the open file
+    quint64 m_device = 0;
     qint64 m_limit = 0;
     bool m_failed = false; // the last open or write failed (reported once)
     bool m_armed = false; // the flush timer runs or is on its way
