@@ -177,9 +177,8 @@ bool OfflineStorage::Append(const QString &path, const QByteArray &head, const Q
 bool OfflineStorage::AppendRecord(
     QFile &file, const QByteArray &head, const QByteArray &png, qint64 pngSize)
 {
-    StoreFormat::SCAN scan;
-    WithContent(
-        file, [&scan](const char *data, qint64 size) { scan = StoreFormat::Scan(data, size); });
+    StoreFormat::FileReader reader(file);
+    const StoreFormat::SCAN scan = StoreFormat::Scan(reader);
     if (scan.damaged() && !scan.interrupted())
         KeepDamagedCopy(file.fileName(),
             QStringLiteral("store damaged after %1 record(s)").arg(scan.records.size()));
@@ -265,14 +264,11 @@ void OfflineStorage::GetItemsCountAsync(QObject *context, std::function<void(int
 
 int OfflineStorage::CountRecords(const QString &path)
 {
-    int count = 0;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        WithContent(file, [&count](const char *data, qint64 size) {
-            count = StoreFormat::Scan(data, size).records.size();
-        });
-    }
-    return count;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    StoreFormat::FileReader reader(file);
+    return StoreFormat::Scan(reader).records.size();
 }
 
 bool OfflineStorage::IsFull()
@@ -322,21 +318,27 @@ OfflineStorage::NEXT OfflineStorage::FindNext(const QString &path, const QSet<in
     NEXT next;
     bool damaged = false;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        WithContent(file, [&](const char *data, qint64 size) {
-            const StoreFormat::SCAN scan = StoreFormat::Scan(data, size);
-            damaged = scan.damaged() && !scan.interrupted();
-            next.total = scan.records.size();
-            for (int i = 0; i < next.total && next.index < 0; ++i) {
-                if (failed.contains(i))
-                    continue;
-                const StoreFormat::RECORD &record = scan.records.at(i);
-                next.index = i;
-                next.head
-                    = QByteArray(data + record.offset, int(record.imageOffset - record.offset));
-                next.png = QByteArray(data + record.imageOffset, int(record.imageSize));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // Only the record sent next is read whole.
+        StoreFormat::FileReader reader(file);
+        const StoreFormat::SCAN scan = StoreFormat::Scan(reader);
+        damaged = scan.damaged() && !scan.interrupted();
+        next.total = scan.records.size();
+        for (int i = 0; i < next.total && next.index < 0; ++i) {
+            if (failed.contains(i))
+                continue;
+            const StoreFormat::RECORD &record = scan.records.at(i);
+            next.head = reader.Copy(record.offset, record.imageOffset - record.offset);
+            next.png = reader.Copy(record.imageOffset, record.imageSize);
+            if (next.head.isEmpty() || (next.png.isEmpty() && record.imageSize > 0)) {
+                // Changed or cut since the scan: kept for a later pass.
+                qCWarning(lcStorage) << "cannot read the store" << path << file.errorString();
+                next = NEXT();
+                next.unreadable = true;
+                return next;
             }
-        });
+            next.index = i;
+        }
         file.close();
     } else if (file.exists()) {
         // Unreadable for now: kept for a later pass.
@@ -451,15 +453,16 @@ void OfflineStorage::ContinuePass()
 bool OfflineStorage::RemoveRecord(const QString &path, int index)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         qCWarning(lcStorage) << "cannot read the store" << path << file.errorString();
         return false;
     }
     QSaveFile out(path);
     bool ok = false;
     bool empty = false;
-    WithContent(file, [&](const char *data, qint64 size) {
-        const StoreFormat::SCAN scan = StoreFormat::Scan(data, size);
+    [&] {
+        StoreFormat::FileReader reader(file);
+        const StoreFormat::SCAN scan = StoreFormat::Scan(reader);
         if (index >= scan.records.size())
             return;
         if (scan.damaged() && !scan.interrupted())
@@ -472,7 +475,7 @@ bool OfflineStorage::RemoveRecord(const QString &path, int index)
         }
         // The new file replaces the old one only once it is completely on disk. Unbuffered, so
         // that a write the disk has no room for fails the commit instead of leaving the store
-        // replaced by a cut copy.
+        // replaced by a cut copy. The records are copied a window at a time.
         ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
             && out.setPermissions(PrivateFile)
             && out.write(StoreFormat::HeaderBytes(left)) == StoreFormat::DataStart;
@@ -480,11 +483,10 @@ bool OfflineStorage::RemoveRecord(const QString &path, int index)
             if (i == index)
                 continue;
             const StoreFormat::RECORD &record = scan.records.at(i);
-            const qint64 length = record.end() - record.offset;
-            ok = out.write(data + record.offset, length) == length;
+            ok = reader.CopyTo(out, record.offset, record.end());
         }
         ok = ok && out.commit();
-    });
+    }();
     file.close();
     if (empty)
         ok = QFile::remove(path);
@@ -504,11 +506,10 @@ bool OfflineStorage::MarkSent(const QString &path, int index)
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return false;
     qint64 offset = -1;
-    WithContent(file, [&](const char *data, qint64 size) {
-        const StoreFormat::SCAN scan = StoreFormat::Scan(data, size);
-        if (index < scan.records.size())
-            offset = scan.records.at(index).offset;
-    });
+    StoreFormat::FileReader reader(file);
+    const StoreFormat::SCAN scan = StoreFormat::Scan(reader);
+    if (index < scan.records.size())
+        offset = scan.records.at(index).offset;
     return offset >= 0 && file.seek(offset)
         && file.write(StoreFormat::SentMark, StoreFormat::MarkSize) == StoreFormat::MarkSize
         && file.flush() && FileSync::ToDisk(file);
