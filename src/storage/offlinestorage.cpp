@@ -1,6 +1,7 @@
 #include "offlinestorage.h"
 
 #include "filesync.h"
+#include "intervals.h"
 #include "settingsprovider.h"
 #include "storeformat.h"
 
@@ -54,6 +55,14 @@ OfflineStorage::OfflineStorage(QObject *parent, QString path)
     connect(&m_api, &RestAPI::ApiDataOk, this, &OfflineStorage::ApiDataOk);
     connect(&m_api, &RestAPI::ApiDataError, this, &OfflineStorage::ApiDataError);
     connect(&m_api, &RestAPI::NetworkManagerLogSignal, this, &OfflineStorage::OnApiLog);
+    connect(&m_api, &RestAPI::ServiceReached, this, [this](bool reached) {
+        m_sendReached = reached;
+        OnServiceReached(reached);
+    });
+    SetRetryDelays(
+        Intervals::Scaled(Intervals::StoreRetryFirst), Intervals::Scaled(Intervals::StoreRetryMax));
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &OfflineStorage::RetryDue);
     // One thread, so the operations run one at a time in the order they were asked for.
     m_worker.setMaxThreadCount(1);
 }
@@ -283,6 +292,8 @@ void OfflineStorage::Clear()
     m_failed.clear();
     m_currentIndex = -1;
     m_uploading = false;
+    m_passWaiting = false;
+    m_retry.stop();
     RemoveStore(m_path);
 }
 
@@ -300,6 +311,11 @@ void OfflineStorage::SetUserInfo(RestAPI::SecurityUserInfo info)
 
 void OfflineStorage::Upload()
 {
+    if (!m_uploading && m_serviceDown) {
+        // Reading the store now would only find the service gone again.
+        WaitForService();
+        return;
+    }
     const bool passStart = !m_uploading;
     m_uploading = true;
     if (m_currentIndex >= 0 || m_passStepQueued)
@@ -371,6 +387,7 @@ void OfflineStorage::SendNext(const NEXT &next, bool passStart)
         return;
     }
     m_currentIndex = next.index;
+    m_sendReached = true;
     StoreFormat::RECORD record;
     record.imageOffset = next.head.size();
     SCREENSHOT_INFO info = StoreFormat::DecodeRecord(next.head.constData(), record);
@@ -428,9 +445,62 @@ void OfflineStorage::ApiDataError(RestAPI::ApiState CurrentState, QVariant arg)
     qCDebug(lcStorage) << "OfflineStorage::Upload - error";
     if (!m_uploading || m_currentIndex < 0)
         return;
+    if (!m_sendReached) {
+        // Nothing was received: the pass ends, everything stays, in order, for when the
+        // service is back.
+        qCDebug(lcStorage) << "OfflineStorage::Upload - the service cannot be reached";
+        WaitForService();
+        EndPass(true);
+        return;
+    }
     m_failed.insert(m_currentIndex);
     m_currentIndex = -1;
     ContinuePass();
+}
+
+void OfflineStorage::OnServiceReached(bool reached)
+{
+    if (!reached) {
+        m_serviceDown = true;
+        return;
+    }
+    if (!m_serviceDown && !m_passWaiting && m_retryDelay == m_retryFirst)
+        return;
+    m_serviceDown = false;
+    m_retry.stop();
+    m_retryDelay = m_retryFirst;
+    if (m_passWaiting) {
+        m_passWaiting = false;
+        QMetaObject::invokeMethod(this, &OfflineStorage::PassDue, Qt::QueuedConnection);
+    }
+}
+
+void OfflineStorage::SetRetryDelays(int firstMs, int maxMs)
+{
+    m_retryFirst = firstMs;
+    m_retryMax = qMax(firstMs, maxMs);
+    m_retryDelay = m_retryFirst;
+}
+
+void OfflineStorage::WaitForService()
+{
+    if (!m_passWaiting)
+        qCDebug(lcStorage) << "store upload waits for the service, next try in" << m_retryDelay
+                           << "ms";
+    m_passWaiting = true;
+    if (!m_retry.isActive())
+        m_retry.start(m_retryDelay);
+}
+
+void OfflineStorage::RetryDue()
+{
+    // Nothing said the service is back: one pass tries, and the wait after it is longer.
+    m_retryDelay = qMin(m_retryDelay * 2, m_retryMax);
+    m_serviceDown = false;
+    if (m_passWaiting) {
+        m_passWaiting = false;
+        emit PassDue();
+    }
 }
 
 void OfflineStorage::OnApiLog(QString text)
