@@ -150,6 +150,25 @@ std::shared_ptr<QNetworkAccessManager> SharedManager()
     return manager;
 }
 
+// The request found no service to talk to: nothing of it was received.
+bool IsConnectFailure(int error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The error a reply of the network manager reports for an HTTP status.
 int ErrorOfStatus(int status)
 {
@@ -893,6 +912,12 @@ void RestAPI::OnRequestFinished(QNetworkReply *reply)
 bool RestAPI::HandleAnswer(const Answer &answer)
 {
     int state = answer.state;
+    if (!IsFileState(ApiState(state))) {
+        if (answer.status > 0)
+            emit ServiceReached(true);
+        else if (IsConnectFailure(answer.error))
+            emit ServiceReached(false);
+    }
     const bool logging = Logging();
     const QString url = logging ? answer.url.toString() : QString();
     if (state == NoState) {

@@ -208,6 +208,9 @@ signals:
     void DownloadProgress(int bytesRecv, int bytesTotal);
     // A line for the API log, its secrets masked already (ApiLogWriter::WriteMasked).
     void NetworkManagerLogSignal(QString text);
+    // An API request (not a picture) was answered with an HTTP status (true), or could not
+    // connect to the service at all (false); sent before the answer's own signal.
+    void ServiceReached(bool reached);
 
 public slots:
     void OnRequestFinished(QNetworkReply *reply);

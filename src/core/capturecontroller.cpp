@@ -47,6 +47,12 @@ CaptureController::CaptureController(MiscFunctions &misc, TrackingSession &sessi
             info.workingTime, ticket);
     };
     connect(&m_screenshotTimer, &QTimer::timeout, this, &CaptureController::GetScreenshot);
+    // Captures stored while the service could not be reached go once it can; passes start
+    // from captures, so not while time is not tracked.
+    connect(&m_storage, &OfflineStorage::PassDue, this, [this] {
+        if (m_session.IsTracking() && !m_storage.IsUploading())
+            StartStoreUpload();
+    });
     m_networkAvailable = m_network.IsOnline();
 }
 
@@ -245,16 +251,21 @@ void CaptureController::StoreBehindQueue(const SCREENSHOT_INFO &info)
         else
             m_log.Write("Work with cache was failed");
         if (!m_storage.IsUploading()) {
-            m_log.Write("Try to upload");
-            m_storage.SetUserInfo(m_api.GetSecurityUserInfo());
             // The pass reads the store after this write.
-            m_storage.Upload();
-            m_log.Write("Upload thread was runned");
-            m_log.Write("Upload thread was runned normal");
+            StartStoreUpload();
             m_session.EnterCached(tr("Uploading cache..."));
         }
         emit ScreenshotSaved(false);
     });
+}
+
+void CaptureController::StartStoreUpload()
+{
+    m_log.Write("Try to upload");
+    m_storage.SetUserInfo(m_api.GetSecurityUserInfo());
+    m_storage.Upload();
+    m_log.Write("Upload thread was runned");
+    m_log.Write("Upload thread was runned normal");
 }
 
 void CaptureController::StoreCapture(const SCREENSHOT_INFO &record)

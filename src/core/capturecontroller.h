@@ -75,6 +75,9 @@ private:
     // Both hand the record to the store's worker; ScreenshotSaved(false) follows its answer.
     void StoreCapture(const SCREENSHOT_INFO &record);
     void StoreBehindQueue(const SCREENSHOT_INFO &info);
+    // Starts the store's upload pass with the signed-in user (it waits while the service
+    // cannot be reached).
+    void StartStoreUpload();
 
     MiscFunctions &m_misc;
     TrackingSession &m_session;

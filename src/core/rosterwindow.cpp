@@ -65,6 +65,11 @@ RosterWindow::RosterWindow(QWidget *parent)
     m_misc.Tray().setToolTip("KestrelWorkshop Client Team Room");
     ChangeStatus(RosterManager::STATUS_ONLINE);
     m_offlineStorage.SetStorageFile(OfflineStorage::DefaultStorageFile());
+    // Whether the service answers, as every request finds it, decides when the store's upload
+    // pass may run.
+    for (RestAPI *api : { &m_rosterApi, &m_sideApi })
+        connect(
+            api, &RestAPI::ServiceReached, &m_offlineStorage, &OfflineStorage::OnServiceReached);
     m_networkChecker.SetHost(NetworkChecker::ServiceHost());
 
     m_panels.LayoutHeader();

@@ -35,6 +35,10 @@ public:
     // Chat reconnection after a lost connection: the first delay, doubled up to the last.
     static constexpr int ChatReconnectFirst = 2000;
     static constexpr int ChatReconnectMax = 60000;
+    // The offline store's next try after its service could not be reached (unless an answer
+    // of the service comes first): the first delay, doubled up to the last.
+    static constexpr int StoreRetryFirst = 60000;
+    static constexpr int StoreRetryMax = 600000;
 
     // The interval as the program runs it (scaled in tests).
     static int Scaled(int productMs);

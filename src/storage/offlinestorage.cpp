@@ -1,6 +1,7 @@
 #include "offlinestorage.h"
 
 #include "filesync.h"
+#include "intervals.h"
 #include "settingsprovider.h"
 #include "storeformat.h"
 
@@ -54,6 +55,14 @@ OfflineStorage::OfflineStorage(QObject *parent, QString path)
     connect(&m_api, &RestAPI::ApiDataOk, this, &OfflineStorage::ApiDataOk);
     connect(&m_api, &RestAPI::ApiDataError, this, &OfflineStorage::ApiDataError);
     connect(&m_api, &RestAPI::NetworkManagerLogSignal, this, &OfflineStorage::OnApiLog);
+    connect(&m_api, &RestAPI::ServiceReached, this, [this](bool reached) {
+        m_sendReached = reached;
+        OnServiceReached(reached);
+    });
+    SetRetryDelays(
+        Intervals::Scaled(Intervals::StoreRetryFirst), Intervals::Scaled(Intervals::StoreRetryMax));
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &OfflineStorage::RetryDue);
     // One thread, so the operations run one at a time in the order they were asked for.
     m_worker.setMaxThreadCount(1);
 }
@@ -177,9 +186,8 @@ bool OfflineStorage::Append(const QString &path, const QByteArray &head, const Q
 bool OfflineStorage::AppendRecord(
     QFile &file, const QByteArray &head, const QByteArray &png, qint64 pngSize)
 {
-    StoreFormat::SCAN scan;
-    WithContent(
-        file, [&scan](const char *data, qint64 size) { scan = StoreFormat::Scan(data, size); });
+    StoreFormat::FileReader reader(file);
+    const StoreFormat::SCAN scan = StoreFormat::Scan(reader);
     if (scan.damaged() && !scan.interrupted())
         KeepDamagedCopy(file.fileName(),
             QStringLiteral("store damaged after %1 record(s)").arg(scan.records.size()));
@@ -265,14 +273,11 @@ void OfflineStorage::GetItemsCountAsync(QObject *context, std::function<void(int
 
 int OfflineStorage::CountRecords(const QString &path)
 {
-    int count = 0;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        WithContent(file, [&count](const char *data, qint64 size) {
-            count = StoreFormat::Scan(data, size).records.size();
-        });
-    }
-    return count;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    StoreFormat::FileReader reader(file);
+    return StoreFormat::Scan(reader).records.size();
 }
 
 bool OfflineStorage::IsFull()
@@ -287,6 +292,8 @@ void OfflineStorage::Clear()
     m_failed.clear();
     m_currentIndex = -1;
     m_uploading = false;
+    m_passWaiting = false;
+    m_retry.stop();
     RemoveStore(m_path);
 }
 
@@ -304,6 +311,11 @@ void OfflineStorage::SetUserInfo(RestAPI::SecurityUserInfo info)
 
 void OfflineStorage::Upload()
 {
+    if (!m_uploading && m_serviceDown) {
+        // Reading the store now would only find the service gone again.
+        WaitForService();
+        return;
+    }
     const bool passStart = !m_uploading;
     m_uploading = true;
     if (m_currentIndex >= 0 || m_passStepQueued)
@@ -322,21 +334,27 @@ OfflineStorage::NEXT OfflineStorage::FindNext(const QString &path, const QSet<in
     NEXT next;
     bool damaged = false;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        WithContent(file, [&](const char *data, qint64 size) {
-            const StoreFormat::SCAN scan = StoreFormat::Scan(data, size);
-            damaged = scan.damaged() && !scan.interrupted();
-            next.total = scan.records.size();
-            for (int i = 0; i < next.total && next.index < 0; ++i) {
-                if (failed.contains(i))
-                    continue;
-                const StoreFormat::RECORD &record = scan.records.at(i);
-                next.index = i;
-                next.head
-                    = QByteArray(data + record.offset, int(record.imageOffset - record.offset));
-                next.png = QByteArray(data + record.imageOffset, int(record.imageSize));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // Only the record sent next is read whole.
+        StoreFormat::FileReader reader(file);
+        const StoreFormat::SCAN scan = StoreFormat::Scan(reader);
+        damaged = scan.damaged() && !scan.interrupted();
+        next.total = scan.records.size();
+        for (int i = 0; i < next.total && next.index < 0; ++i) {
+            if (failed.contains(i))
+                continue;
+            const StoreFormat::RECORD &record = scan.records.at(i);
+            next.head = reader.Copy(record.offset, record.imageOffset - record.offset);
+            next.png = reader.Copy(record.imageOffset, record.imageSize);
+            if (next.head.isEmpty() || (next.png.isEmpty() && record.imageSize > 0)) {
+                // Changed or cut since the scan: kept for a later pass.
+                qCWarning(lcStorage) << "cannot read the store" << path << file.errorString();
+                next = NEXT();
+                next.unreadable = true;
+                return next;
             }
-        });
+            next.index = i;
+        }
         file.close();
     } else if (file.exists()) {
         // Unreadable for now: kept for a later pass.
@@ -369,6 +387,7 @@ void OfflineStorage::SendNext(const NEXT &next, bool passStart)
         return;
     }
     m_currentIndex = next.index;
+    m_sendReached = true;
     StoreFormat::RECORD record;
     record.imageOffset = next.head.size();
     SCREENSHOT_INFO info = StoreFormat::DecodeRecord(next.head.constData(), record);
@@ -426,9 +445,62 @@ void OfflineStorage::ApiDataError(RestAPI::ApiState CurrentState, QVariant arg)
     qCDebug(lcStorage) << "OfflineStorage::Upload - error";
     if (!m_uploading || m_currentIndex < 0)
         return;
+    if (!m_sendReached) {
+        // Nothing was received: the pass ends, everything stays, in order, for when the
+        // service is back.
+        qCDebug(lcStorage) << "OfflineStorage::Upload - the service cannot be reached";
+        WaitForService();
+        EndPass(true);
+        return;
+    }
     m_failed.insert(m_currentIndex);
     m_currentIndex = -1;
     ContinuePass();
+}
+
+void OfflineStorage::OnServiceReached(bool reached)
+{
+    if (!reached) {
+        m_serviceDown = true;
+        return;
+    }
+    if (!m_serviceDown && !m_passWaiting && m_retryDelay == m_retryFirst)
+        return;
+    m_serviceDown = false;
+    m_retry.stop();
+    m_retryDelay = m_retryFirst;
+    if (m_passWaiting) {
+        m_passWaiting = false;
+        QMetaObject::invokeMethod(this, &OfflineStorage::PassDue, Qt::QueuedConnection);
+    }
+}
+
+void OfflineStorage::SetRetryDelays(int firstMs, int maxMs)
+{
+    m_retryFirst = firstMs;
+    m_retryMax = qMax(firstMs, maxMs);
+    m_retryDelay = m_retryFirst;
+}
+
+void OfflineStorage::WaitForService()
+{
+    if (!m_passWaiting)
+        qCDebug(lcStorage) << "store upload waits for the service, next try in" << m_retryDelay
+                           << "ms";
+    m_passWaiting = true;
+    if (!m_retry.isActive())
+        m_retry.start(m_retryDelay);
+}
+
+void OfflineStorage::RetryDue()
+{
+    // Nothing said the service is back: one pass tries, and the wait after it is longer.
+    m_retryDelay = qMin(m_retryDelay * 2, m_retryMax);
+    m_serviceDown = false;
+    if (m_passWaiting) {
+        m_passWaiting = false;
+        emit PassDue();
+    }
 }
 
 void OfflineStorage::OnApiLog(QString text)
@@ -451,15 +523,16 @@ void OfflineStorage::ContinuePass()
 bool OfflineStorage::RemoveRecord(const QString &path, int index)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         qCWarning(lcStorage) << "cannot read the store" << path << file.errorString();
         return false;
     }
     QSaveFile out(path);
     bool ok = false;
     bool empty = false;
-    WithContent(file, [&](const char *data, qint64 size) {
-        const StoreFormat::SCAN scan = StoreFormat::Scan(data, size);
+    [&] {
+        StoreFormat::FileReader reader(file);
+        const StoreFormat::SCAN scan = StoreFormat::Scan(reader);
         if (index >= scan.records.size())
             return;
         if (scan.damaged() && !scan.interrupted())
@@ -472,7 +545,7 @@ bool OfflineStorage::RemoveRecord(const QString &path, int index)
         }
         // The new file replaces the old one only once it is completely on disk. Unbuffered, so
         // that a write the disk has no room for fails the commit instead of leaving the store
-        // replaced by a cut copy.
+        // replaced by a cut copy. The records are copied a window at a time.
         ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
             && out.setPermissions(PrivateFile)
             && out.write(StoreFormat::HeaderBytes(left)) == StoreFormat::DataStart;
@@ -480,11 +553,10 @@ bool OfflineStorage::RemoveRecord(const QString &path, int index)
             if (i == index)
                 continue;
             const StoreFormat::RECORD &record = scan.records.at(i);
-            const qint64 length = record.end() - record.offset;
-            ok = out.write(data + record.offset, length) == length;
+            ok = reader.CopyTo(out, record.offset, record.end());
         }
         ok = ok && out.commit();
-    });
+    }();
     file.close();
     if (empty)
         ok = QFile::remove(path);
@@ -504,11 +576,10 @@ bool OfflineStorage::MarkSent(const QString &path, int index)
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return false;
     qint64 offset = -1;
-    WithContent(file, [&](const char *data, qint64 size) {
-        const StoreFormat::SCAN scan = StoreFormat::Scan(data, size);
-        if (index < scan.records.size())
-            offset = scan.records.at(index).offset;
-    });
+    StoreFormat::FileReader reader(file);
+    const StoreFormat::SCAN scan = StoreFormat::Scan(reader);
+    if (index < scan.records.size())
+        offset = scan.records.at(index).offset;
     return offset >= 0 && file.seek(offset)
         && file.write(StoreFormat::SentMark, StoreFormat::MarkSize) == StoreFormat::MarkSize
         && file.flush() && FileSync::ToDisk(file);

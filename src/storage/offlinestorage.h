@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVariant>
 
 #include <atomic>
@@ -73,21 +74,34 @@ public:
     // Runs on the worker before each write (tests: a slow disk, a write held in flight).
     static void SetBeforeWriteHook(std::function<void()> hook);
 
-    // Starts a pass, or continues the running one.
+    // Starts a pass, or continues the running one. While the service cannot be reached
+    // nothing is read: the pass waits, and PassDue tells when it may start.
     void Upload();
     bool IsUploading() const { return m_uploading; }
     // A pass ended with captures left in the store.
     bool HasRemaining() const { return m_remaining; }
+    // The last try to reach the service could not connect, and no answer came since.
+    bool ServiceDown() const { return m_serviceDown; }
+    // A pass is waiting for the service.
+    bool PassWaiting() const { return m_passWaiting; }
+    // The waits before another try while no answer of the service comes: the first, doubled
+    // up to the last (Intervals::StoreRetryFirst, StoreRetryMax by default).
+    void SetRetryDelays(int firstMs, int maxMs);
 
 signals:
     // A pass ended; remaining: captures are left in the store for a later pass.
     void UploadFinished(bool remaining);
+    // A pass that waited for the service may start: the service answered again, or it is time
+    // for another try. Queued after what told it, so that answer is handled first.
+    void PassDue();
     // The own API client's log lines, for the API log.
     void NetworkManagerLogSignal(QString text);
 
 public slots:
     void ApiDataOk(RestAPI::ApiState CurrentState, QVariant arg);
     void ApiDataError(RestAPI::ApiState CurrentState, QVariant arg);
+    // Any API client's word on the service (RestAPI::ServiceReached).
+    void OnServiceReached(bool reached);
 
 private slots:
     void OnApiLog(QString text);
@@ -107,6 +121,9 @@ private:
     void SendNext(const NEXT &next, bool passStart);
     void Removed(int index, bool ok);
     void EndPass(bool remaining);
+    // Keeps the pass for when the service is back (or the next try).
+    void WaitForService();
+    void RetryDue();
     // Runs task on the worker after everything queued before.
     void Post(std::function<void()> task);
     // Runs fn on this object's thread (called on the worker).
@@ -135,6 +152,14 @@ private:
     RestAPI m_api;
     int m_currentIndex = -1; // record of the file being uploaded
     QSet<int> m_failed; // records of the file that failed in this pass
+    bool m_serviceDown = false;
+    bool m_passWaiting = false;
+    // The upload being sent reached the service (false once its connection failed).
+    bool m_sendReached = true;
+    QTimer m_retry;
+    int m_retryFirst = 0;
+    int m_retryMax = 0;
+    int m_retryDelay = 0;
     std::atomic<int> m_queued { 0 }; // operations posted and not finished
     QThreadPool m_worker;
 };

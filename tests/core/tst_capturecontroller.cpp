@@ -321,6 +321,49 @@ private slots:
         QCOMPARE(f->session.CacheStatusText(), QString("Uploading cache..."));
     }
 
+    // Captures stored while the service cannot be reached: the store's pass waits, and starts
+    // once the service answers again, unless time is no longer tracked by then.
+    void storePassWaitsForTheService_data()
+    {
+        QTest::addColumn<bool>("tracking");
+        QTest::newRow("tracking") << true;
+        QTest::newRow("stopped meanwhile") << false;
+    }
+
+    void storePassWaitsForTheService()
+    {
+        QFETCH(bool, tracking);
+        auto restore = qScopeGuard([] { NetworkChecker::SetOnlineTest([] { return true; }); });
+        Start();
+        f->storage.OnServiceReached(false);
+        NetworkChecker::SetOnlineTest([] { return false; });
+        CaptureWithMemo("offline");
+        NetworkChecker::SetOnlineTest([] { return true; });
+        QSignalSpy finished(&f->storage, &OfflineStorage::UploadFinished);
+        CaptureWithMemo("behind");
+        QVERIFY(f->storage.PassWaiting());
+        QVERIFY(!f->storage.IsUploading());
+        QVERIFY(m_sent.isEmpty());
+        QCOMPARE(StoredMemos(), (QStringList { "offline", "behind" }));
+        // Logged as when the pass starts at once.
+        const QStringList lines { "Some screens in cache", "Current show was added to cache",
+            "Try to upload", "Upload thread was runned", "Upload thread was runned normal" };
+        const QStringList logged = LogLinesFrom(lines.first());
+        QVERIFY2(logged.size() >= lines.size(), qPrintable(logged.join(" / ")));
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(logged.at(i).endsWith(lines.at(i)), qPrintable(logged.at(i)));
+
+        if (!tracking)
+            f->session.Stop();
+        f->storage.OnServiceReached(true);
+        QVERIFY(!f->storage.PassWaiting());
+        QCoreApplication::processEvents(); // the word that the pass is due is queued
+        QCOMPARE(f->storage.IsUploading() || !finished.isEmpty(), tracking);
+        if (tracking) // not signed in: the service refuses both, and both stay
+            QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(StoredMemos(), (QStringList { "offline", "behind" }));
+    }
+
     // A capture taken while the previous one is still on show: each is saved once (or not
     // at all when discarded), never the later one twice.
     void captureWhileThePreviousIsOnShow_data()

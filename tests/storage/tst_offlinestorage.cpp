@@ -4,6 +4,7 @@
 #include "storeformat.h"
 #include "testmain.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -54,6 +55,23 @@ void CompareStored(const SCREENSHOT_INFO &actual, const SCREENSHOT_INFO &expecte
     QCOMPARE(actual.pngBytes, expected.pngBytes);
 }
 
+// A PNG of noise that does not compress: many IDAT chunks, spread over several read windows.
+QByteArray NoisePng(int side, quint32 seed)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = random.generate();
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 // Copies of a damaged store beside it, oldest first.
 QStringList DamagedCopies(const QString &path)
 {
@@ -87,6 +105,8 @@ private slots:
     void notAPngIsRefused();
     void trailingBytesAfterPngAreCut();
     void legacyImageWithoutPngRunsToNextRecord();
+    void fileScanMatchesMemoryScan_data();
+    void fileScanMatchesMemoryScan();
     void clearDeletesFile();
     void privateFolderAndFile();
     void rewriteLeftoverRemovedOnOpen_data();
@@ -502,6 +522,84 @@ void TestOfflineStorage::legacyImageWithoutPngRunsToNextRecord()
     QCOMPARE(items.at(0).info.pngBytes, QByteArray("raw image a"));
     QCOMPARE(items.at(1).info.pngBytes, QByteArray("raw image b"));
     QCOMPARE(items.at(1).info.memo, b.memo);
+}
+
+void TestOfflineStorage::fileScanMatchesMemoryScan_data()
+{
+    // A file is scanned a window at a time, the PNG data skipped chunk by chunk; it must find
+    // what a scan of the whole file in memory finds.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<qint64>("firstImage"); // size of the first record's image
+    const qint64 window = StoreFormat::FileReader::WindowSize;
+    const QByteArray a = StoreFormat::EncodeRecordHead(Shot(1));
+    const QByteArray b = StoreFormat::EncodeRecordHead(Shot(2));
+    const QByteArray big = NoisePng(300, 1);
+    const QByteArray second = NoisePng(150, 2);
+    QVERIFY(big.size() > 3 * window);
+    const QByteArray bigPair = Header + "000002" + a + big + b + second;
+    const qint64 bigSize = big.size();
+
+    QTest::newRow("empty") << QByteArray() << 0 << qint64(-1);
+    QTest::newRow("header cut") << QByteArray("OFFLINESTO") << 0 << qint64(-1);
+    QTest::newRow("no records") << Header + "000000" << 0 << qint64(-1);
+    QTest::newRow("not a store") << QByteArray("something else entirely") << 0 << qint64(-1);
+    QTest::newRow("small records")
+        << Header + "000002" + a + Png(1) + b + Png(2) << 2 << qint64(Png(1).size());
+    QTest::newRow("large records over many windows") << bigPair << 2 << bigSize;
+    QTest::newRow("last record cut in its PNG")
+        << bigPair.left(bigPair.size() - second.size() / 2) << 1 << bigSize;
+    QTest::newRow("last record cut in its head")
+        << bigPair.left(20 + a.size() + big.size() + 100) << 1 << bigSize;
+    QTest::newRow("count above the records")
+        << Header + "000003" + a + big + b + Png(2) << 2 << bigSize;
+    QTest::newRow("bytes after the records") << bigPair + "tail" << 2 << bigSize;
+    QTest::newRow("uploaded record first")
+        << Header + "000002" + "IMGSNT" + a.mid(6) + big + b + Png(2) << 1 << qint64(Png(2).size());
+    QTest::newRow("damaged chunk length")
+        << Header + "000001" + a + big.left(33) + QByteArray(4, '\xff') + big.mid(37) << 0
+        << qint64(-1);
+    // Images that are no PNG run to the next record mark, found across window ends too.
+    for (const qint64 at : { qint64(10), window - 3, window - 6, 3 * window }) {
+        QByteArray raw(int(at), 'r');
+        QTest::addRow("raw image, next record at %lld", at)
+            << Header + "000002" + a + raw + b + "raw image b" << 2 << at;
+    }
+}
+
+void TestOfflineStorage::fileScanMatchesMemoryScan()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, records);
+    QFETCH(qint64, firstImage);
+    QDir().mkpath(QFileInfo(m_path).path());
+    WriteFile(m_path, file);
+    QFile opened(m_path);
+    QVERIFY(opened.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    StoreFormat::FileReader reader(opened);
+    const StoreFormat::SCAN fromFile = StoreFormat::Scan(reader);
+    const StoreFormat::SCAN inMemory = StoreFormat::Scan(file.constData(), file.size());
+
+    QCOMPARE(fromFile.size, qint64(file.size()));
+    QCOMPARE(fromFile.headerValid, inMemory.headerValid);
+    QCOMPARE(fromFile.countValid, inMemory.countValid);
+    QCOMPARE(fromFile.count, inMemory.count);
+    QCOMPARE(fromFile.sent, inMemory.sent);
+    QCOMPARE(fromFile.headerCut, inMemory.headerCut);
+    QCOMPARE(fromFile.validEnd, inMemory.validEnd);
+    QCOMPARE(fromFile.records.size(), inMemory.records.size());
+    QCOMPARE(int(fromFile.records.size()), records);
+    if (records > 0)
+        QCOMPARE(fromFile.records.first().imageSize, firstImage);
+    for (int i = 0; i < inMemory.records.size(); ++i) {
+        QCOMPARE(fromFile.records.at(i).offset, inMemory.records.at(i).offset);
+        QCOMPARE(fromFile.records.at(i).imageOffset, inMemory.records.at(i).imageOffset);
+        QCOMPARE(fromFile.records.at(i).imageSize, inMemory.records.at(i).imageSize);
+        // A record's bytes copied from the file are the ones in memory.
+        const StoreFormat::RECORD &record = inMemory.records.at(i);
+        QCOMPARE(reader.Copy(record.imageOffset, record.imageSize),
+            file.mid(int(record.imageOffset), int(record.imageSize)));
+    }
 }
 
 void TestOfflineStorage::clearDeletesFile()

@@ -6,6 +6,7 @@
 #include "testmain.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -57,6 +58,9 @@ private slots:
     void passAfterQueuedWrites();
     void notSignedIn();
     void emptyStore();
+    void serviceUnreachable_data();
+    void serviceUnreachable();
+    void retryWithoutAnswer();
 
 private:
     // Titles of the diary uploads the service received, in order.
@@ -67,6 +71,10 @@ private:
     // Called at the start of every upload request with its number (1, 2, ...); answers
     // whether the network is up.
     void OnEachRequest(std::function<bool(int)> hook);
+    // Starts the service again and signs in anew (it forgets sign-ins when it stops); the
+    // sign-in's answer goes to store, when there is one, as any client's answer does in the
+    // window.
+    bool RestartAndSignIn(OfflineStorage *store);
 
     kwtest::ReferenceService m_service;
     RestAPI::SecurityUserInfo m_user;
@@ -149,6 +157,22 @@ void TestOfflineUpload::OnEachRequest(std::function<bool(int)> hook)
 {
     m_requests = 0;
     RestAPI::SetOnlineTest([this, hook] { return hook(++m_requests); });
+}
+
+bool TestOfflineUpload::RestartAndSignIn(OfflineStorage *store)
+{
+    if (!m_service.restart())
+        return false;
+    RestAPI api(QString::fromLatin1(kwtest::ReferenceService::DemoLogin),
+        QString::fromLatin1(kwtest::ReferenceService::DemoPasswordText));
+    if (store)
+        connect(&api, &RestAPI::ServiceReached, store, &OfflineStorage::OnServiceReached);
+    QSignalSpy ok(&api, &RestAPI::ApiDataOk);
+    api.Login();
+    if (!ok.wait(15000))
+        return false;
+    m_user = api.GetSecurityUserInfo();
+    return !m_user.hashKey.isEmpty();
 }
 
 void TestOfflineUpload::allUploaded()
@@ -403,6 +427,88 @@ void TestOfflineUpload::emptyStore()
     QVERIFY(!store.HasRemaining());
     QVERIFY(!QFile::exists(m_path));
     QCOMPARE(m_requests, 0);
+}
+
+void TestOfflineUpload::serviceUnreachable_data()
+{
+    QTest::addColumn<int>("stopAt"); // the upload request the service is stopped before
+    QTest::newRow("gone before the pass") << 1;
+    QTest::newRow("gone during the pass") << 2;
+}
+
+void TestOfflineUpload::serviceUnreachable()
+{
+    // Connections refused: the pass ends at the first one with every capture left as it was
+    // (none counted as refused), starts nothing while the service is gone, and sends the rest
+    // in order once an answer of the service says it is back.
+    QFETCH(int, stopAt);
+    OfflineStorage &store = *m_store;
+    store.SetRetryDelays(600000, 600000); // no try of its own while the test runs
+    const QStringList memos = StoreShots(store, 3, QStringLiteral("gone"));
+    QCOMPARE(memos.size(), 3);
+    int due = 0;
+    connect(&store, &OfflineStorage::PassDue, this, [&] {
+        ++due;
+        store.SetUserInfo(m_user);
+        store.Upload();
+    });
+    OnEachRequest([&](int n) {
+        if (n == stopAt)
+            m_service.stop();
+        return true;
+    });
+
+    bool remaining = false;
+    QVERIFY(RunPass(store, &remaining));
+    QVERIFY(remaining);
+    QVERIFY(store.ServiceDown());
+    QVERIFY(store.PassWaiting());
+    QCOMPARE(m_requests, stopAt);
+    QCOMPARE(store.GetItemsCount(), 3 - (stopAt - 1));
+
+    // Another start while the service is gone reads and sends nothing.
+    QSignalSpy finished(&store, &OfflineStorage::UploadFinished);
+    store.Upload();
+    QVERIFY(!store.IsUploading());
+    QVERIFY(store.PassWaiting());
+
+    QVERIFY(RestartAndSignIn(&store));
+    QVERIFY(!store.ServiceDown());
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && !store.IsUploading(), 30000);
+    QCOMPARE(finished.last().first().toBool(), false);
+    QVERIFY(due >= 1);
+    QVERIFY(!store.PassWaiting());
+    QVERIFY(!QFile::exists(m_path));
+    // Each capture arrived once, in the order taken.
+    QCOMPARE(ReceivedTitles(), memos);
+}
+
+void TestOfflineUpload::retryWithoutAnswer()
+{
+    // With no answer from anywhere, the store tries again by itself after a while: one capture
+    // is sent (and refused at the door), the others are not read.
+    OfflineStorage &store = *m_store;
+    store.SetRetryDelays(100, 200);
+    QCOMPARE(StoreShots(store, 3, QStringLiteral("retry")).size(), 3);
+    m_service.stop();
+    auto restart = qScopeGuard([&] {
+        m_store.reset(); // no more tries of its own
+        QVERIFY(RestartAndSignIn(nullptr));
+    });
+    bool remaining = false;
+    QVERIFY(RunPass(store, &remaining));
+    QVERIFY(remaining);
+    QCOMPARE(m_requests, 1);
+
+    QSignalSpy due(&store, &OfflineStorage::PassDue);
+    QSignalSpy finished(&store, &OfflineStorage::UploadFinished);
+    connect(&store, &OfflineStorage::PassDue, this, [&] { store.Upload(); });
+    QVERIFY(due.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(m_requests, 2);
+    QVERIFY(store.PassWaiting());
+    QCOMPARE(store.GetItemsCount(), 3);
 }
 
 KW_TEST_MAIN(TestOfflineUpload)
