@@ -242,8 +242,8 @@ void popupWindow::SlideTo(int top)
 }
 
 // The widget and its window take a step's position when it is asked for. The X server's notice
-// of it would only say so again, at the cost of four round trips to the server (the window's
-// position and frame) on each of the slide's steps: it is not handed on.
+// of it would only say so again, at the cost of up to four round trips to the server (the
+// window's position and frame) on each of the slide's steps: it is not handed on.
 bool popupWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
 {
     if (m_quietMoves > 0) {

@@ -38,14 +38,15 @@ public:
 // Where the X server has a top-level window, asked on a connection of our own.
 static QPoint ServerPosition(WId window)
 {
-    const std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    const std::unique_ptr<Display, int (*)(Display *)> display(
+        XOpenDisplay(nullptr), XCloseDisplay);
     if (!display)
         return QPoint(-99999, -99999);
     int x = -99999;
     int y = -99999;
     Window child = 0;
-    XTranslateCoordinates(display.get(), Window(window), DefaultRootWindow(display.get()), 0, 0,
-        &x, &y, &child);
+    XTranslateCoordinates(
+        display.get(), Window(window), DefaultRootWindow(display.get()), 0, 0, &x, &y, &child);
     return QPoint(x, y);
 }
 
@@ -142,7 +143,8 @@ private slots:
         MoveCounter counter;
         qApp->installEventFilter(&counter);
         for (int ride = 0; ride < 2; ++ride) {
-            popup.ShowScreenshot("jdoe", "Acme Corporation", "main.cpp - editor", Desktop(), 1000, 10);
+            popup.ShowScreenshot(
+                "jdoe", "Acme Corporation", "main.cpp - editor", Desktop(), 1000, 10);
             counter.window = popup.windowHandle();
             QTRY_COMPARE_WITH_TIMEOUT(popup.pos(), rest, 5000);
             QTest::qWait(50);

@@ -18,11 +18,12 @@ private slots:
         QTest::addColumn<QRect>("expected");
         const QByteArray xcb("xcb_generic_event_t");
         const QRect geometry(1672, -20, 247, 143);
-        QTest::newRow("the server's notice") << xcb << int(XCB_CONFIGURE_NOTIFY) << false
-                                             << geometry;
+        QTest::newRow("the server's notice")
+            << xcb << int(XCB_CONFIGURE_NOTIFY) << false << geometry;
         QTest::newRow("sent by another client")
             << xcb << int(XCB_CONFIGURE_NOTIFY | 0x80) << false << QRect();
-        QTest::newRow("about a child window") << xcb << int(XCB_CONFIGURE_NOTIFY) << true << QRect();
+        QTest::newRow("about a child window")
+            << xcb << int(XCB_CONFIGURE_NOTIFY) << true << QRect();
         QTest::newRow("another event") << xcb << int(XCB_EXPOSE) << false << QRect();
         QTest::newRow("another platform's event")
             << QByteArray("windows_generic_MSG") << int(XCB_CONFIGURE_NOTIFY) << false << QRect();
