@@ -1,6 +1,7 @@
 #include "popupwindow.h"
 #include "ui_popupwindow.h"
 
+#include "geometrynotice.h"
 #include "intervals.h"
 #include "previewwidget.h"
 #include "screenplacement.h"
@@ -210,6 +211,7 @@ void popupWindow::PlaceShowAndSound()
 void popupWindow::StartAnimation(bool rising)
 {
     m_rising = rising;
+    m_quietMoves = 0;
     m_animationTimer.start(Intervals::Scaled(m_stepInterval));
 }
 
@@ -221,14 +223,37 @@ void popupWindow::AnimationEvent()
             m_animationTimer.stop();
             m_liveTimer.start(Intervals::Scaled(Intervals::PopupTick));
         } else {
-            move(x(), qMax(m_restRect.top(), y() - RiseStep));
+            SlideTo(qMax(m_restRect.top(), y() - RiseStep));
         }
     } else {
         if (y() > m_restRect.height())
             hide();
         else
-            move(x(), y() + FallStep);
+            SlideTo(y() + FallStep);
     }
+}
+
+void popupWindow::SlideTo(int top)
+{
+    if (top == y())
+        return;
+    ++m_quietMoves;
+    move(x(), top);
+}
+
+// The widget and its window take a step's position when it is asked for. The X server's notice
+// of it would only say so again, at the cost of up to four round trips to the server (the
+// window's position and frame) on each of the slide's steps: it is not handed on.
+bool popupWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
+{
+    if (m_quietMoves > 0) {
+        const QRect notice = GeometryNotice::FromServer(eventType, message);
+        if (notice.isValid() && notice.size() == (QSizeF(size()) * devicePixelRatioF()).toSize()) {
+            --m_quietMoves;
+            return true;
+        }
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void popupWindow::PopupTimeLive()
@@ -447,6 +472,7 @@ void popupWindow::hideEvent(QHideEvent *event)
     m_liveTimer.stop();
     m_animationTimer.blockSignals(true);
     m_liveTimer.blockSignals(true);
+    m_quietMoves = 0;
     m_thumbnail = QPixmap();
     m_png.clear();
     m_ui->lblLastScreenshot->setPixmap(m_thumbnail);

@@ -79,10 +79,13 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
 private:
     void PlaceShowAndSound();
     void StartAnimation(bool rising);
+    // One step of the slide to `top`.
+    void SlideTo(int top);
     void OpenPreview();
     void ClosePreview();
     // Where the countdown's ball and number are drawn, in the stacked widget.
@@ -110,4 +113,6 @@ private:
     QPixmap m_back;
     QPixmap m_ball;
     bool m_paintingStack = false;
+    // Slide steps whose notice from the window system is still to come.
+    int m_quietMoves = 0;
 };

@@ -14,6 +14,41 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+
+#include <memory>
+
+// Counts the moves a window hears of from the window system.
+class MoveCounter : public QObject
+{
+public:
+    QObject *window = nullptr;
+    int moves = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window && event->type() == QEvent::Move)
+            ++moves;
+        return false;
+    }
+};
+
+// Where the X server has a top-level window, asked on a connection of our own.
+static QPoint ServerPosition(WId window)
+{
+    const std::unique_ptr<Display, int (*)(Display *)> display(
+        XOpenDisplay(nullptr), XCloseDisplay);
+    if (!display)
+        return QPoint(-99999, -99999);
+    int x = -99999;
+    int y = -99999;
+    Window child = 0;
+    XTranslateCoordinates(
+        display.get(), Window(window), DefaultRootWindow(display.get()), 0, 0, &x, &y, &child);
+    return QPoint(x, y);
+}
 
 // The popup and the dialogs on a real X display: the popup's ride, the preview, and the
 // pictures of each window kept in <build>/screenshots/ for a look.
@@ -96,6 +131,52 @@ private slots:
         savePopup(&popup, "popup_screenshot_countdown"); // the number alone was repainted
         QTRY_VERIFY_WITH_TIMEOUT(!popup.isVisible(), 10000);
         QCOMPARE(closed.count(), 1);
+    }
+
+    // The slide's steps are not heard back from the X server, yet the server, the window and the
+    // widget agree on where the popup rests, on its first ride and on the next.
+    void slideKeepsServerAndWidgetInStep()
+    {
+        popupWindow popup;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint rest(area.x() + area.width() - 247 - 1, area.y() + area.height() - 143 - 1);
+        MoveCounter counter;
+        qApp->installEventFilter(&counter);
+        for (int ride = 0; ride < 2; ++ride) {
+            popup.ShowScreenshot(
+                "jdoe", "Acme Corporation", "main.cpp - editor", Desktop(), 1000, 10);
+            counter.window = popup.windowHandle();
+            QTRY_COMPARE_WITH_TIMEOUT(popup.pos(), rest, 5000);
+            QTest::qWait(50);
+            QCOMPARE(ServerPosition(popup.windowHandle()->winId()), rest);
+            QCOMPARE(popup.windowHandle()->position(), rest);
+            QCOMPARE(popup.mapToGlobal(QPoint(0, 0)), rest);
+            QTRY_VERIFY_WITH_TIMEOUT(!popup.isVisible(), 10000);
+        }
+        qApp->removeEventFilter(&counter);
+        // About 45 steps a ride; only each ride's first placing may come back.
+        QVERIFY2(counter.moves <= 4, qPrintable(QString::number(counter.moves)));
+    }
+
+    // A picture of the slide half way up, its steps driven by hand.
+    void slideHalfWay()
+    {
+        popupWindow popup;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const int restY = area.y() + area.height() - 143 - 1;
+        // Steps too slow to come on their own while the test runs.
+        popup.ShowScreenshot(
+            "jdoe", "Acme Corporation", "main.cpp - editor", Desktop(), 60000, 1000000);
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        for (int i = 0; i < 15; ++i)
+            popup.AnimationEvent();
+        QTest::qWait(100);
+        QCOMPARE(popup.y(), area.y() + area.height() + 10 - 15 * 5);
+        saveScreen("popup_rising");
+        while (popup.y() > restY)
+            popup.AnimationEvent();
+        QTest::qWait(100);
+        popup.hide();
     }
 
     void thumbnailOpensThePreview()

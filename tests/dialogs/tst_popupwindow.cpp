@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 
 #include <sys/stat.h>
+#include <xcb/xproto.h>
 
 // Collects what a widget repaints.
 class PaintRecorder : public QObject
@@ -28,6 +29,13 @@ public:
             region += static_cast<QPaintEvent *>(event)->region();
         return false;
     }
+};
+
+// The popup with its native event handler in reach.
+class NativePopup : public popupWindow
+{
+public:
+    using popupWindow::nativeEvent;
 };
 
 // The popup's rules offscreen. The animation and countdown slots are driven by hand where the
@@ -126,6 +134,56 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QTest::qWait(100);
         QCOMPARE(closed.count(), 1);
+    }
+
+    // The X server's notice of each slide step is not handed on to the toolkit; other notices are.
+    void slideStepNoticesAreDropped_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<bool>("hiddenSince");
+        QTest::addColumn<int>("responseType");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("dropped"); // of three notices in a row
+        const int notice = XCB_CONFIGURE_NOTIFY;
+        const QSize popup(247, 143);
+        QTest::newRow("one step") << 1 << false << notice << popup << 1;
+        QTest::newRow("two steps") << 2 << false << notice << popup << 2;
+        QTest::newRow("no step") << 0 << false << notice << popup << 0;
+        QTest::newRow("hidden since the steps") << 2 << true << notice << popup << 0;
+        QTest::newRow("sent by another client") << 2 << false << (notice | 0x80) << popup << 0;
+        QTest::newRow("of another size") << 2 << false << notice << QSize(80, 143) << 0;
+        QTest::newRow("another event") << 2 << false << int(XCB_EXPOSE) << popup << 0;
+    }
+    void slideStepNoticesAreDropped()
+    {
+        QFETCH(int, steps);
+        QFETCH(bool, hiddenSince);
+        QFETCH(int, responseType);
+        QFETCH(QSize, size);
+        QFETCH(int, dropped);
+        NativePopup popup;
+        QVERIFY(!popup.ShowScreenshot("jdoe", "Acme", "editor", Shot(), 5000, 10));
+        const int startY = popup.y();
+        for (int i = 0; i < steps; ++i)
+            popup.AnimationEvent();
+        QCOMPARE(popup.y(), startY - 5 * steps);
+        if (hiddenSince)
+            popup.hide();
+
+        xcb_configure_notify_event_t event {};
+        event.response_type = uint8_t(responseType);
+        event.event = event.window = xcb_window_t(popup.winId());
+        event.x = int16_t(popup.x());
+        event.y = int16_t(popup.y());
+        event.width = uint16_t(size.width());
+        event.height = uint16_t(size.height());
+        int seen = 0;
+        for (int i = 0; i < 3; ++i) {
+            long result = 0;
+            if (popup.nativeEvent("xcb_generic_event_t", &event, &result))
+                ++seen;
+        }
+        QCOMPARE(seen, dropped);
     }
 
     // A countdown second repaints the number's ball alone, and nothing where no number shows.
