@@ -2,7 +2,6 @@
 
 #include "apifields.h"
 #include "apilogwriter.h"
-#include "idleconnections.h"
 #include "intervals.h"
 #include "knownimagereader.h"
 #include "multipartbody.h"
@@ -565,7 +564,6 @@ QNetworkReply *RestAPI::Send(QNetworkRequest request, const QByteArray *body, QI
         : device                ? m_manager->post(request, device)
                                 : m_manager->get(request);
     reply->setParent(this);
-    IdleConnections::Of(m_manager.get())->Track(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { OnRequestFinished(reply); });
     connect(reply, &QNetworkReply::sslErrors, this,
         [this, reply](const QList<QSslError> &errors) { OnSslErrors(reply, errors); });
