@@ -1,8 +1,11 @@
 #include "rosterrefresher.h"
 
 #include "actionlog.h"
+#include "freememory.h"
 #include "intervals.h"
 #include "listwidgetmanager.h"
+
+#include <QTimer>
 
 RosterRefresher::RosterRefresher(
     RestAPI &api, ListWidgetManager &list, ActionLog &log, QObject *parent)
@@ -39,6 +42,17 @@ void RosterRefresher::Stop()
 
 bool RosterRefresher::HandleAnswer(RestAPI::ApiState state)
 {
+    switch (state) {
+    case RestAPI::UsersLoadedState:
+    case RestAPI::AvatarsLoadedState:
+    case RestAPI::SnapshotsLoadedState:
+        // The answer's parsing and the list's update leave free pages behind once it is all
+        // handled.
+        QTimer::singleShot(0, this, &ReturnFreeMemory);
+        break;
+    default:
+        break;
+    }
     switch (state) {
     case RestAPI::UsersLoadedState:
         m_log.Write(121);

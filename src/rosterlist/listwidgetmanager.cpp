@@ -33,6 +33,13 @@ void InsertFontRoles(RosterRow::Shared &look, int firstRole, const RosterAppeara
     look.insert(firstRole + 3, font.italic);
 }
 
+// Gives the row back the look's value of role where the row holds one of its own.
+void UseSharedValue(QListWidgetItem *item, int role)
+{
+    if (item->QListWidgetItem::data(role).isValid())
+        item->setData(role, QVariant());
+}
+
 bool HasPicture(const RosterPicture &picture)
 {
     return picture.width() > 0 && picture.height() > 0;
@@ -105,6 +112,9 @@ void ListWidgetManager::SetMemberAppearance(const RosterAppearance::MEMBER_APPEA
 {
     m_member = appearance;
     auto look = std::make_shared<RosterRow::Shared>();
+    // The name's colour and font of members that are not offline; offline rows hold their own.
+    InsertFontRoles(*look, RosterRole::FontFamily, appearance.nameFont);
+    look->insert(RosterRole::TextColor, appearance.nameColor);
     InsertFontRoles(*look, RosterRole::StatusFontFamily, appearance.statusFont);
     InsertFontRoles(*look, RosterRole::TimeFontFamily, appearance.timeFont);
     look->insert(RosterRole::RowHeight, appearance.rowHeight);
@@ -150,11 +160,9 @@ void ListWidgetManager::Redraw(
             row->setData(RosterRole::RoomId, group.roomId);
             row->setData(RosterRole::MemberId, member.memberId);
             row->setData(RosterRole::IsGroup, false);
-            row->setData(RosterRole::TextColor, m_nameColor);
             row->setData(RosterRole::StatusColor, StatusColorValue(member.status));
             row->setData(RosterRole::Text, member.fullName);
             row->setData(RosterRole::StatusText, StatusText(member.status));
-            SetFontRoles(row, RosterRole::FontFamily, m_member.nameFont);
             row->setData(RosterRole::TimeText, member.timeText);
             SetActivityPicture(row, member);
             ApplyStatusAppearance(row, member);
@@ -246,7 +254,8 @@ void ListWidgetManager::ApplyStatusAppearance(QListWidgetItem *item, const Membe
 {
     if (!item)
         return;
-    // Selection colours, buttons and the status font are the look's, shared by all rows.
+    // Selection colours, buttons, the status font and the name look of members that are not
+    // offline are the look's, shared by all rows.
     item->setData(RosterRole::Picture, QVariant::fromValue(member.avatar));
     item->setData(RosterRole::AccessibleName, AccessibleName(member));
     switch (member.status) {
@@ -277,14 +286,21 @@ void ListWidgetManager::ApplyStatusAppearance(QListWidgetItem *item, const Membe
     }
 }
 
-// The name colour and the name and status fonts of the status, as a redraw sets them.
+// The name colour and font of the status, as a redraw leaves them.
 void ListWidgetManager::ApplyNameAppearance(
     QListWidgetItem *item, RosterManager::STATUS status) const
 {
-    const bool offline = status == RosterManager::STATUS_OFFLINE;
-    item->setData(RosterRole::TextColor, offline ? m_offlineNameColor : m_nameColor);
-    SetFontRoles(
-        item, RosterRole::FontFamily, offline ? m_member.offlineNameFont : m_member.nameFont);
+    if (status == RosterManager::STATUS_OFFLINE) {
+        item->setData(RosterRole::TextColor, m_offlineNameColor);
+        SetFontRoles(item, RosterRole::FontFamily, m_member.offlineNameFont);
+    } else if (item->type() == RosterRow::Type) {
+        for (int role = RosterRole::FontFamily; role <= RosterRole::FontFamily + 3; ++role)
+            UseSharedValue(item, role);
+        UseSharedValue(item, RosterRole::TextColor);
+    } else {
+        item->setData(RosterRole::TextColor, m_nameColor);
+        SetFontRoles(item, RosterRole::FontFamily, m_member.nameFont);
+    }
 }
 
 QString ListWidgetManager::AccessibleName(const Member &member)

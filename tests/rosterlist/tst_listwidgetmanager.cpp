@@ -365,6 +365,10 @@ void TestListWidgetManager::patchedRowLooksRedrawn()
     const QList<Group> next = { MakeGroup(5, "T", "D", { member(to) }) };
     m_manager->NextLoad(next);
     const QVariantList patched = Look(m_list->item(1));
+    // A row back from offline shows the shared name look again, holding none of its own.
+    const bool own = to == RosterManager::STATUS_OFFLINE;
+    for (int role : { RosterRole::TextColor, RosterRole::FontFamily, RosterRole::FontItalic })
+        QCOMPARE(m_list->item(1)->QListWidgetItem::data(role).isValid(), own);
     m_manager->FullRedraw();
     QCOMPARE(patched, Look(m_list->item(1)));
 }
@@ -578,6 +582,28 @@ void TestListWidgetManager::rowsShareTheLook()
                     !row->QListWidgetItem::data(role).isValid(), qPrintable(QString::number(role)));
         }
     }
+    // The name's colour and font too, but for offline members, whose rows hold their own.
+    const int name[] = { RosterRole::TextColor, RosterRole::FontFamily, RosterRole::FontSize,
+        RosterRole::FontBold, RosterRole::FontItalic };
+    int offline = 0;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *row = m_list->item(i);
+        if (ListWidgetManager::IsGroupRow(row))
+            continue;
+        const bool own = row->data(RosterRole::StatusText).toString()
+            == ListWidgetManager::StatusText(RosterManager::STATUS_OFFLINE);
+        offline += own;
+        for (int role : name)
+            QCOMPARE(row->QListWidgetItem::data(role).isValid(), own);
+        QCOMPARE(row->data(RosterRole::TextColor).value<QColor>(),
+            own ? a.offlineNameColor : a.nameColor);
+        QCOMPARE(row->data(RosterRole::FontFamily).toString(),
+            own ? a.offlineNameFont.family : a.nameFont.family);
+        QCOMPARE(row->data(RosterRole::FontItalic).toBool(),
+            own ? a.offlineNameFont.italic : a.nameFont.italic);
+    }
+    QVERIFY(offline > 0);
+
     QListWidgetItem *member = m_list->item(1);
     QCOMPARE(member->data(RosterRole::RowHeight).toInt(), a.rowHeight);
     QCOMPARE(member->data(RosterRole::BorderColor).value<QColor>(), a.selectionBorder);
