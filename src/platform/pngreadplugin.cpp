@@ -20,6 +20,20 @@ bool StartsAsPng(QIODevice *device)
     return device && device->isReadable() && device->peek(signature.size()) == signature;
 }
 
+// The toolkit's PNG reader still keeps a gamma, though the reader's calls for it are deprecated.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+float GammaOf(const QImageReader &reader)
+{
+    return reader.gamma();
+}
+
+void SetGammaOf(QImageReader &reader, float gamma)
+{
+    reader.setGamma(gamma);
+}
+QT_WARNING_POP
+
 // Hands every call to a reader of the same device that gets the toolkit's own PNG handler, so
 // that what is read, and which options are kept, is what the toolkit gives.
 class PngReadHandler final : public QImageIOHandler
@@ -70,10 +84,7 @@ public:
         case Quality:
             return inner.quality();
         case Gamma:
-            QT_WARNING_PUSH
-            QT_WARNING_DISABLE_DEPRECATED // still what the toolkit's reader keeps
-            return inner.gamma();
-            QT_WARNING_POP
+            return GammaOf(inner);
         case BackgroundColor:
             return inner.backgroundColor();
         case Description: {
@@ -105,10 +116,7 @@ public:
             inner.setQuality(value.toInt());
             break;
         case Gamma:
-            QT_WARNING_PUSH
-            QT_WARNING_DISABLE_DEPRECATED
-            inner.setGamma(value.toFloat());
-            QT_WARNING_POP
+            SetGammaOf(inner, value.toFloat());
             break;
         case BackgroundColor:
             inner.setBackgroundColor(value.value<QColor>());

@@ -1,4 +1,5 @@
 #include "authdialog.h"
+#include "imageplugins.h"
 #include "kwresources.h"
 #include "pngbandwriter.h"
 #include "popupwindow.h"
@@ -9,23 +10,9 @@
 #include "testmain.h"
 #include "trayicon.h"
 
-#include <QFile>
 #include <QSet>
 
 namespace {
-
-QSet<QString> MappedImagePlugins()
-{
-    QSet<QString> names;
-    QFile maps("/proc/self/maps");
-    if (!maps.open(QIODevice::ReadOnly))
-        return names;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        if (line.contains("/imageformats/"))
-            names.insert(QString::fromLocal8Bit(line.mid(line.lastIndexOf('/') + 1)));
-    }
-    return names;
-}
 
 QImage Filled(const QSize &size, QRgb colour)
 {
@@ -55,7 +42,7 @@ private slots:
 
     void sessionPicturesMapOnlyTheIcoReader()
     {
-        QVERIFY(MappedImagePlugins().isEmpty());
+        QVERIFY(kwtest::MappedImagePlugins().isEmpty());
 
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/title/icon.png")));
         QVERIFY(!QApplication::windowIcon().availableSizes().isEmpty());
@@ -89,7 +76,7 @@ private slots:
         // above the caption, inside the frame
         QTRY_COMPARE(preview.grab().toImage().pixel(200, 20), qRgb(200, 30, 30));
 
-        QSet<QString> mapped = MappedImagePlugins();
+        QSet<QString> mapped = kwtest::MappedImagePlugins();
         mapped.remove(QStringLiteral("libqico.so"));
         QCOMPARE(mapped, QSet<QString>());
     }

@@ -1,3 +1,4 @@
+#include "imageplugins.h"
 #include "knownimagereader.h"
 #include "pngreadplugin.h"
 
@@ -67,28 +68,6 @@ QByteArray EncodePng(int colorType, int bitDepth, bool interlaced, QSize size = 
     return out;
 }
 
-// A 1×1 GIF.
-QByteArray Gif()
-{
-    static const char bytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
-                                "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
-                                "\x00\x02\x02\x44\x01\x00;";
-    return QByteArray(bytes, sizeof(bytes) - 1);
-}
-
-QSet<QString> MappedImagePlugins()
-{
-    QSet<QString> names;
-    QFile maps("/proc/self/maps");
-    if (!maps.open(QIODevice::ReadOnly))
-        return names;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        if (line.contains("/imageformats/"))
-            names.insert(QString::fromLocal8Bit(line.mid(line.lastIndexOf('/') + 1)));
-    }
-    return names;
-}
-
 // What a reader of bytes with the format named gives, and what it told before reading.
 struct Reading
 {
@@ -156,7 +135,7 @@ private slots:
     // reads of bytes, map no image-format plugin.
     void readsByFileNameWithoutThePlugins()
     {
-        QVERIFY(MappedImagePlugins().isEmpty());
+        QVERIFY(kwtest::MappedImagePlugins().isEmpty());
         const QByteArray bytes = EncodePng(PNG_COLOR_TYPE_RGB_ALPHA, 8, false);
         const QString path = writeFile("picture.png", bytes);
         QVERIFY(!path.isEmpty());
@@ -169,7 +148,7 @@ private slots:
         QCOMPARE(byName.read().size(), QSize(13, 7));
         QVERIFY(!KnownImageReader::Read(bytes, "PNG").isNull());
         QCOMPARE(QImageReader::imageFormat(path), QByteArray("png"));
-        QCOMPARE(MappedImagePlugins(), QSet<QString>());
+        QCOMPARE(kwtest::MappedImagePlugins(), QSet<QString>());
     }
 
     void decodesAsTheToolkit_data()
@@ -247,7 +226,7 @@ private slots:
     // A file named .png that holds another format is read by its contents, as before.
     void otherFormatNamedPng()
     {
-        const QString path = writeFile("really.png", Gif());
+        const QString path = writeFile("really.png", kwtest::GifBytes());
         QImage expected;
         {
             PngReadPlugin::ToolkitReading toolkit;
@@ -263,7 +242,7 @@ private slots:
     {
         QVERIFY(QImageReader::supportedImageFormats().contains("png"));
         QBuffer gif;
-        gif.setData(Gif());
+        gif.setData(kwtest::GifBytes());
         gif.open(QIODevice::ReadOnly);
         QImageReader reader(&gif, "png");
         reader.setAutoDetectImageFormat(false);
