@@ -11,6 +11,7 @@
 #include "statustraits.h"
 #include "xmlanswerreader.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -135,6 +136,25 @@ QPixmap DecodePng(const QByteArray &body)
     return QPixmap::fromImageReader(&known.Reader());
 }
 
+// A network manager. The first one made on the application's thread is made while no plugin
+// folder is on the library path: the network library's view of the network, which the first
+// manager sets up once for the process, then has no bearer plugins (about half a megabyte
+// mapped with their libraries, and a scan of the interfaces now and then). Nothing here reads
+// that view; NetworkWatcher tells whether the machine is online.
+std::shared_ptr<QNetworkAccessManager> NewManager()
+{
+    static bool bearerSetUp = false;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (bearerSetUp || !app || app->thread() != QThread::currentThread())
+        return std::make_shared<QNetworkAccessManager>();
+    bearerSetUp = true;
+    const QStringList paths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    auto manager = std::make_shared<QNetworkAccessManager>();
+    QCoreApplication::setLibraryPaths(paths);
+    return manager;
+}
+
 // One manager, and so one pool of connections, for all clients on this thread; it goes with the
 // last of them.
 std::shared_ptr<QNetworkAccessManager> SharedManager()
@@ -143,7 +163,7 @@ std::shared_ptr<QNetworkAccessManager> SharedManager()
     std::shared_ptr<QNetworkAccessManager> manager = shared.lock();
     if (manager && manager->thread() == QThread::currentThread())
         return manager;
-    manager = std::make_shared<QNetworkAccessManager>();
+    manager = NewManager();
     manager->setProxy(QNetworkProxy());
     if (shared.expired())
         shared = manager;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QtEndian>
 #include <QtMath>
 
 #include <algorithm>
@@ -18,9 +19,33 @@ namespace {
 const char *const NameProperty = "name";
 const char *const TeamIdProperty = "PropertyIDForIDStorage";
 
+const QString OriginalDepthKey = QStringLiteral("_q_icoOrigDepth");
+
 int OriginalDepth(const QImage &image)
 {
-    return image.text(QStringLiteral("_q_icoOrigDepth")).toInt();
+    return image.text(OriginalDepthKey).toInt();
+}
+
+// An .ico entry stored as a PNG (the large sizes), read with the format named: the ico reader
+// reads those with format detection on, which maps every image-format plugin. Null for an
+// entry of another kind, which the ico reader reads.
+QImage PngEntry(const QByteArray &ico, int index)
+{
+    const qsizetype at = 6 + 16 * qsizetype(index);
+    if (index < 0 || ico.size() < at + 16)
+        return {};
+    const auto *entry = reinterpret_cast<const uchar *>(ico.constData() + at);
+    const quint32 size = qFromLittleEndian<quint32>(entry + 8);
+    const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
+    if (offset > quint32(ico.size()) || size > quint32(ico.size()) - offset)
+        return {};
+    const QByteArray data = ico.mid(int(offset), int(size));
+    if (KnownImageReader::Signature(data) != "png")
+        return {};
+    QImage image = KnownImageReader::Read(data, "png");
+    if (!image.isNull())
+        image.setText(OriginalDepthKey, QString::number(qFromLittleEndian<quint16>(entry + 6)));
+    return image;
 }
 
 } // namespace
@@ -30,7 +55,8 @@ QIcon TrayIcon::StatusIcon(const QString &path, qreal ratio)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QIcon(path);
-    KnownImageReader known(file.readAll(), "ico");
+    const QByteArray bytes = file.readAll();
+    KnownImageReader known(bytes, "ico");
     QImageReader &reader = known.Reader();
     const int count = reader.imageCount();
     if (count <= 0)
@@ -56,9 +82,12 @@ QIcon TrayIcon::StatusIcon(const QString &path, qreal ratio)
     for (const auto &[edge, index] : entries) {
         if (edge > largest && edge != above)
             continue;
-        if (!reader.jumpToImage(index))
-            continue;
-        const QImage image = reader.read();
+        QImage image = PngEntry(bytes, index);
+        if (image.isNull()) {
+            if (!reader.jumpToImage(index))
+                continue;
+            image = reader.read();
+        }
         if (image.isNull())
             continue;
         const auto same = std::find_if(kept.begin(), kept.end(),

@@ -1,5 +1,7 @@
 #include "previewwidget.h"
 
+#include "knownimagereader.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -38,7 +40,7 @@ void PreviewWidget::ShowPng(const QByteArray &png)
 {
     if (m_decoder)
         return;
-    m_decoder = QThread::create([this, png] { m_decoded = QImage::fromData(png, "PNG"); });
+    m_decoder = QThread::create([this, png] { m_decoded = KnownImageReader::Read(png, "png"); });
     connect(m_decoder, &QThread::finished, this, [this] {
         if (m_decoded.isNull())
             return;

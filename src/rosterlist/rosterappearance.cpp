@@ -37,11 +37,6 @@ RosterAppearance RosterAppearance::FromSettings(const SettingsProvider::SETTINGS
     const QFont memoFont = MakeFont(m.statusFont);
     m.rowHeight = RowHeight(nameFont, memoFont);
     m.tallRowHeight = TallRowHeight(nameFont, memoFont);
-
-    a.tray.trackTimeNormal = QIcon(QStringLiteral(":/tray/trackTimeNormal.ico"));
-    a.tray.trackTimeBusy = QIcon(QStringLiteral(":/tray/trackTimeBusy.ico"));
-    a.tray.normal = QIcon(QStringLiteral(":/tray/normal.ico"));
-    a.tray.busy = QIcon(QStringLiteral(":/tray/busy.ico"));
     return a;
 }
 

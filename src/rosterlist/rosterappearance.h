@@ -55,20 +55,8 @@ public:
         int tallRowHeight = 130; // row showing an activity picture
     };
 
-    // Tray pictures per status; the idle slots stay empty unless the caller fills them.
-    struct TRAY_APPEARANCE
-    {
-        QIcon trackTimeNormal;
-        QIcon trackTimeBusy;
-        QIcon trackTimeIdle;
-        QIcon normal;
-        QIcon busy;
-        QIcon idle;
-    };
-
     GROUP_APPEARANCE group;
     MEMBER_APPEARANCE member;
-    TRAY_APPEARANCE tray;
 
     // The appearance from the "/appreance/..." settings and the compiled-in pictures.
     static RosterAppearance FromSettings(const SettingsProvider::SETTINGS &settings);

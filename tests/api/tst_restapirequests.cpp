@@ -7,6 +7,8 @@
 #include "settingsprovider.h"
 #include "testmain.h"
 
+#include <QDir>
+#include <QLibraryInfo>
 #include <QSignalSpy>
 
 namespace {
@@ -278,6 +280,23 @@ private slots:
         QCOMPARE(RestAPI::PasswordDigest("secret"), QString("5ebe2294ecd0e0f08eab7690d2a6ee69"));
         for (const QString &line : qAsConst(m_log))
             QVERIFY2(!line.contains("5ebe2294ecd0e0f08eab7690d2a6ee69"), qPrintable(line));
+    }
+
+    // Requests go out without the network library's bearer plugins, which are never mapped (the
+    // network watcher, not they, tells whether the network is up), and the plugin folders the
+    // program had are kept.
+    void noBearerPlugins()
+    {
+        const QString plugins = QLibraryInfo::location(QLibraryInfo::PluginsPath);
+        if (QDir(plugins + "/bearer").entryList({ "*.so" }, QDir::Files).isEmpty())
+            QSKIP("no bearer plugins installed");
+        m_api->Login();
+        QVERIFY(waitRequests(1));
+        QFile maps("/proc/self/maps");
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(!mapped.contains("/bearer/"), mapped.constData());
+        QVERIFY(QCoreApplication::libraryPaths().contains(QDir(plugins).canonicalPath()));
     }
 
     void chatStatus_data()

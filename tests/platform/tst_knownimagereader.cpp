@@ -1,3 +1,4 @@
+#include "imageplugins.h"
 #include "knownimagereader.h"
 
 #include <QBuffer>
@@ -26,15 +27,6 @@ QImage Sample()
     return image;
 }
 
-// A 1×1 picture in GIF, a format the program never names.
-QByteArray Gif()
-{
-    static const char bytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
-                                "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
-                                "\x00\x02\x02\x44\x01\x00;";
-    return QByteArray(bytes, sizeof(bytes) - 1);
-}
-
 // A 4×2 PNG and JPEG, written once by another program: Qt's own writers load the plugins.
 QByteArray Png()
 {
@@ -55,20 +47,6 @@ QByteArray Jpeg()
         "00ffda000c03010002110311003f0029a0afffd9");
 }
 
-// File names of the image-format plugins mapped into this process.
-QSet<QString> MappedImagePlugins()
-{
-    QSet<QString> names;
-    QFile maps("/proc/self/maps");
-    if (!maps.open(QIODevice::ReadOnly))
-        return names;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        if (line.contains("/imageformats/"))
-            names.insert(QString::fromLocal8Bit(line.mid(line.lastIndexOf('/') + 1)));
-    }
-    return names;
-}
-
 } // namespace
 
 class TestKnownImageReader : public QObject
@@ -79,14 +57,14 @@ private slots:
     // Runs first: nothing else in this process has read an image yet.
     void loadsOnlyTheNamedFormatsPlugin()
     {
-        QVERIFY(MappedImagePlugins().isEmpty());
+        QVERIFY(kwtest::MappedImagePlugins().isEmpty());
         const QImage png = KnownImageReader::Read(Png(), "PNG");
         QCOMPARE(png.pixel(3, 1), qRgb(0x30, 0x80, 0xc0));
-        QCOMPARE(MappedImagePlugins(), QSet<QString>());
+        QCOMPARE(kwtest::MappedImagePlugins(), QSet<QString>());
         const QImage jpeg = KnownImageReader::Read(Jpeg(), "jpg");
         QCOMPARE(jpeg.size(), QSize(4, 2));
         QVERIFY(qBlue(jpeg.pixel(0, 0)) > qRed(jpeg.pixel(0, 0)));
-        QCOMPARE(MappedImagePlugins(), QSet<QString> { "libqjpeg.so" });
+        QCOMPARE(kwtest::MappedImagePlugins(), QSet<QString> { "libqjpeg.so" });
     }
 
     void signature_data()
@@ -96,7 +74,7 @@ private slots:
         QTest::newRow("png") << Encoded(Sample(), "PNG") << QByteArray("png");
         QTest::newRow("jpeg") << Jpeg() << QByteArray("jpeg");
         QTest::newRow("ico") << Encoded(Sample(), "ICO") << QByteArray("ico");
-        QTest::newRow("gif") << Gif() << QByteArray();
+        QTest::newRow("gif") << kwtest::GifBytes() << QByteArray();
         QTest::newRow("empty") << QByteArray() << QByteArray();
         QTest::newRow("png cut short") << QByteArray("\x89PNG\r\n", 6) << QByteArray();
     }
@@ -121,7 +99,7 @@ private slots:
         QTest::newRow("jpeg") << Jpeg() << QByteArray("jpeg") << false << true;
         QTest::newRow("ico") << Encoded(Sample(), "ICO") << QByteArray("ico") << false << true;
         QTest::newRow("jpeg named png") << Jpeg() << QByteArray("png") << true << false;
-        QTest::newRow("gif named png") << Gif() << QByteArray("png") << true << true;
+        QTest::newRow("gif named png") << kwtest::GifBytes() << QByteArray("png") << true << true;
         QTest::newRow("truncated png")
             << png.left(png.size() / 2) << QByteArray("png") << false << false;
         QTest::newRow("empty") << QByteArray() << QByteArray("png") << true << false;
