@@ -42,17 +42,15 @@ void RosterRefresher::Stop()
 
 bool RosterRefresher::HandleAnswer(RestAPI::ApiState state)
 {
-    switch (state) {
-    case RestAPI::UsersLoadedState:
-    case RestAPI::AvatarsLoadedState:
-    case RestAPI::SnapshotsLoadedState:
-        // The answer's parsing and the list's update leave free pages behind once it is all
-        // handled.
-        QTimer::singleShot(0, this, &ReturnFreeMemory);
-        break;
-    default:
-        break;
-    }
+    if (!LoadAnswer(state))
+        return false;
+    // The answer's parsing and the list's update leave free pages behind once it is all handled.
+    QTimer::singleShot(0, this, &ReturnFreeMemory);
+    return true;
+}
+
+bool RosterRefresher::LoadAnswer(RestAPI::ApiState state)
+{
     switch (state) {
     case RestAPI::UsersLoadedState:
         m_log.Write(121);

@@ -39,6 +39,7 @@ public slots:
     void RefreshPictures();
 
 private:
+    bool LoadAnswer(RestAPI::ApiState state);
     // Pictures are kept for the pixel ratio of the screen the roster is on.
     void FollowScreen();
 
