@@ -16,7 +16,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QMetaMethod>
@@ -33,6 +32,8 @@
 #include <QThread>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcApi, "kw.api")
 
@@ -61,7 +62,7 @@ struct Trust
 {
     QMutex mutex;
     QString path;
-    QDateTime modified;
+    qint64 modifiedNs = 0;
     qint64 size = -1;
     QElapsedTimer checked;
     QSslConfiguration config;
@@ -91,15 +92,19 @@ QSslConfiguration TlsConfiguration(int *generation)
         *generation = cache.generation;
         return cache.config;
     }
-    QDateTime modified;
+    // The modification time as the file system keeps it (ns since the epoch): a conversion
+    // through the local zone would read the zone file at every check.
+    qint64 modifiedNs = 0;
     qint64 size = -1;
     if (!caFile.isEmpty()) {
-        const QFileInfo file(caFile);
-        modified = file.lastModified().toUTC();
-        size = file.exists() ? file.size() : -1;
+        struct stat st = {};
+        if (::stat(QFile::encodeName(caFile).constData(), &st) == 0) {
+            modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            size = st.st_size;
+        }
         cache.checked.start();
     }
-    if (samePath && cache.modified == modified && cache.size == size) {
+    if (samePath && cache.modifiedNs == modifiedNs && cache.size == size) {
         *generation = cache.generation;
         return cache.config;
     }
@@ -114,7 +119,7 @@ QSslConfiguration TlsConfiguration(int *generation)
     }
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     cache.path = caFile;
-    cache.modified = modified;
+    cache.modifiedNs = modifiedNs;
     cache.size = size;
     cache.config = config;
     cache.valid = true;

@@ -10,7 +10,9 @@
 #include "testmain.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -446,6 +448,48 @@ private slots:
         m_events.clear();
         m_api->GetAbout();
         QVERIFY(waitFor("ok 35"));
+    }
+
+    // The file is read again when its modification time changes, also at the same size; a
+    // rewrite that leaves time and size as they were keeps what was read.
+    void authoritiesFileSameSize_data()
+    {
+        QTest::addColumn<bool>("newTime");
+        QTest::newRow("new modification time") << true;
+        QTest::newRow("same modification time") << false;
+    }
+
+    void authoritiesFileSameSize()
+    {
+        QFETCH(bool, newTime);
+        auto read = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QByteArray ca = read(m_service.caFile());
+        QByteArray server = read(QFileInfo(m_service.caFile()).dir().filePath("server.pem"));
+        QVERIFY(!ca.isEmpty() && !server.isEmpty());
+        // Text around the certificates is not read: both files padded to one size.
+        const int size = qMax(ca.size(), server.size());
+        ca += QByteArray(size - ca.size(), '\n');
+        server += QByteArray(size - server.size(), '\n');
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ca.pem");
+        const QDateTime first = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        auto write = [&path](const QByteArray &pem, const QDateTime &time) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && file.write(pem) == pem.size() && file.flush()
+                && file.setFileTime(time, QFileDevice::FileModificationTime);
+        };
+        QVERIFY(write(ca, first));
+        SettingsProvider::Instance()->SetValue("/service/CaCertificates", path);
+        QCOMPARE(RestAPI::TrustedAuthorities(), QSslCertificate::fromData(ca));
+
+        QTest::qWait(1100); // past the interval in which the file is not looked at again
+        QVERIFY(write(server, newTime ? first.addSecs(1) : first));
+        QCOMPARE(RestAPI::TrustedAuthorities(), QSslCertificate::fromData(newTime ? server : ca));
     }
 
     // Pictures over TLS: the requests after the first are pipelined on the same connection in
