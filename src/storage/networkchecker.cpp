@@ -94,6 +94,23 @@ void NetworkChecker::LookupHost(QString host)
     // Only the latest look-up decides.
     if (m_lookupId >= 0)
         QHostInfo::abortHostLookup(m_lookupId);
+    m_lookupId = -1;
+    const int serial = ++m_lookupSerial;
+    // An address is its own answer: no look-up thread, no name service asked for its name.
+    QHostAddress address;
+    if (address.setAddress(host)) {
+        QHostInfo info;
+        info.setHostName(host);
+        info.setAddresses({ address });
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, info] {
+                if (serial == m_lookupSerial)
+                    Finish(info);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     m_lookupId = QHostInfo::lookupHost(host, this, SLOT(hostLookupResult(QHostInfo)));
 }
 
@@ -102,6 +119,11 @@ void NetworkChecker::hostLookupResult(QHostInfo host)
     if (host.lookupId() != m_lookupId)
         return;
     m_lookupId = -1;
+    Finish(host);
+}
+
+void NetworkChecker::Finish(const QHostInfo &host)
+{
     m_hostInfo = host;
     m_reachable = host.error() == QHostInfo::NoError;
     if (!m_reachable)

@@ -43,6 +43,7 @@ public slots:
 private:
     bool HostIsLocal() const;
     void FollowNetwork();
+    void Finish(const QHostInfo &host);
 
     QString m_hostUrl;
     int m_value;
@@ -50,4 +51,5 @@ private:
     bool m_reachable = true;
     QHostInfo m_hostInfo;
     int m_lookupId = -1;
+    int m_lookupSerial = 0; // of the latest LookupHost
 };

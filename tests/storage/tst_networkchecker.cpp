@@ -38,6 +38,7 @@ private slots:
     void lookup_data();
     void lookup();
     void failedLookupThenSuccess();
+    void onlyLatestLookupCounts_data();
     void onlyLatestLookupCounts();
     void serviceHost_data();
     void serviceHost();
@@ -137,6 +138,7 @@ void TestNetworkChecker::lookup_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("reachable");
     QTest::newRow("address") << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("IPv6 address") << QStringLiteral("::1") << true;
     QTest::newRow("localhost") << QStringLiteral("localhost") << true;
     QTest::newRow("unknown name") << QStringLiteral("no-such-host.invalid") << false;
     QTest::newRow("empty name") << QString() << false;
@@ -169,16 +171,32 @@ void TestNetworkChecker::failedLookupThenSuccess()
     QVERIFY(checker.IsReachable());
 }
 
+void TestNetworkChecker::onlyLatestLookupCounts_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("latest");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("name, then address") << QString() << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("address, then name")
+        << QStringLiteral("127.0.0.1") << QStringLiteral("no-such-host.invalid") << false;
+    QTest::newRow("address, then address")
+        << QStringLiteral("127.0.0.1") << QStringLiteral("::1") << true;
+}
+
 void TestNetworkChecker::onlyLatestLookupCounts()
 {
+    QFETCH(QString, first);
+    QFETCH(QString, latest);
+    QFETCH(bool, reachable);
     NetworkChecker checker(nullptr, QString(), 0);
     QSignalSpy finished(&checker, &NetworkChecker::HostLookupFinished);
-    checker.LookupHost(QString());
-    checker.LookupHost(QStringLiteral("127.0.0.1"));
+    checker.LookupHost(first);
+    checker.LookupHost(latest);
     QVERIFY(finished.wait(60000));
     QTest::qWait(200);
     QCOMPARE(finished.count(), 1);
-    QVERIFY(checker.IsReachable());
+    QCOMPARE(finished.first().first().toBool(), reachable);
+    QCOMPARE(checker.IsReachable(), reachable);
 }
 
 void TestNetworkChecker::serviceHost_data()
