@@ -12,6 +12,7 @@
 #include "settingsprovider.h"
 #include "trackingsession.h"
 
+#include <QDateTime>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHostInfo>
@@ -100,8 +101,10 @@ void CaptureController::FillRecord()
     info.teamRoomId = m_misc.TeamId();
     emit LastSnapshotEnabled(true);
     info.workingTime = m_session.WorkingTime();
-    info.time = QTime::currentTime();
-    info.date = QDate::currentDate();
+    // One reading of the local time: time and date of the same moment.
+    const QDateTime now = QDateTime::currentDateTime();
+    info.time = now.time();
+    info.date = now.date();
     info.memo = m_misc.MemoText();
     info.activeWindowTitle = m_desktopState ? m_desktopState->ForegroundWindowTitle() : QString();
 
