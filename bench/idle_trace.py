@@ -15,7 +15,7 @@ Prints both as markdown tables, per thread name. strace stops the threads for ev
 take the wake-ups and the CPU from the first window only.
 
     bench/idle_trace.py [--seed demo|20x50] [--seconds 60] [--settle 30] [--build-dir build]
-                        [--keep DIR] [--profile]
+                        [--keep DIR] [--profile] [--trace-only]
 """
 
 import argparse
@@ -139,10 +139,15 @@ def main():
     parser.add_argument("--keep", metavar="DIR", help="keep profiles, logs and the trace")
     parser.add_argument("--profile", action="store_true",
                         help="perf record a third window (needs --keep)")
+    parser.add_argument("--trace-only", action="store_true",
+                        help="no untraced window: the trace starts once settled (so that a "
+                             "window from 30 s holds the first capture)")
     args = parser.parse_args()
     args.build_dir = os.path.abspath(os.path.join(side.SOURCE_DIR, args.build_dir))
     if args.profile and not args.keep:
         parser.error("--profile needs --keep (the profile is kept there)")
+    if args.trace_only and (args.trace_seconds is not None and args.trace_seconds <= 0):
+        parser.error("--trace-only needs a traced window")
     if args.trace_seconds is None:
         args.trace_seconds = args.seconds
     if args.keep:
@@ -167,18 +172,20 @@ def main():
         if not args.keep:
             shutil.rmtree(tmp, ignore_errors=True)
 
-    print(f"client {args.seed}, untraced window {seconds:.0f} s: CPU {ticks:.2f} s (ticks)"
-          + (f", task-clock {task_clock:.3f} s" if task_clock is not None else "")
-          + f" = {100.0 * (task_clock if task_clock is not None else ticks) / seconds:.3f} % "
-          f"of a core; wake-ups {sum(map(sum, switches.values())) / seconds:.2f}/s")
-    print()
-    print("| thread | voluntary switches | involuntary | wake-ups per second |")
-    print("|---|---|---|---|")
-    for name, (voluntary, involuntary) in sorted(switches.items(), key=lambda kv: -sum(kv[1])):
-        if voluntary + involuntary > 0:
-            print(f"| {name} | {voluntary} | {involuntary} | "
-                  f"{(voluntary + involuntary) / seconds:.2f} |")
-    print()
+    if not args.trace_only:
+        print(f"client {args.seed}, untraced window {seconds:.0f} s: CPU {ticks:.2f} s (ticks)"
+              + (f", task-clock {task_clock:.3f} s" if task_clock is not None else "")
+              + f" = {100.0 * (task_clock if task_clock is not None else ticks) / seconds:.3f} "
+              f"% of a core; wake-ups {sum(map(sum, switches.values())) / seconds:.2f}/s")
+        print()
+        print("| thread | voluntary switches | involuntary | wake-ups per second |")
+        print("|---|---|---|---|")
+        for name, (voluntary, involuntary) in sorted(switches.items(),
+                                                     key=lambda kv: -sum(kv[1])):
+            if voluntary + involuntary > 0:
+                print(f"| {name} | {voluntary} | {involuntary} | "
+                      f"{(voluntary + involuntary) / seconds:.2f} |")
+        print()
     if args.trace_seconds <= 0:
         return 0
     total = sum(calls.values())
@@ -219,8 +226,11 @@ def start_tracking_client(args, tmp, processes):
 def run(args, tmp, processes):
     client = start_tracking_client(args, tmp, processes)
     time.sleep(args.settle)
-    seconds, ticks, task_clock, switches = untraced_window(processes, client.pid, args.seconds,
-                                                           tmp)
+    if args.trace_only:
+        seconds, ticks, task_clock, switches = args.seconds, 0.0, None, {}
+    else:
+        seconds, ticks, task_clock, switches = untraced_window(processes, client.pid,
+                                                               args.seconds, tmp)
     calls, trace = traced_window(processes, client.pid, args.trace_seconds, tmp) \
         if args.trace_seconds > 0 else (collections.Counter(), None)
     if args.profile:
