@@ -1,81 +1,182 @@
 #include "pngbandwriter.h"
 
 #include <QLoggingCategory>
+#include <QtEndian>
 
-#include <png.h>
+#include <zlib.h>
 
-#include <csetjmp>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCapture)
 
-struct PngBandWriter::Encoder
-{
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-};
-
 namespace {
 
-void AppendBytes(png_structp png, png_bytep data, png_size_t length)
+constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
+constexpr int SignatureBytes = 8;
+// An empty IEND chunk: length, type, CRC.
+constexpr char EndChunk[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+constexpr int EndChunkBytes = 12;
+
+constexpr int MemoryLevel = 6;
+// Bytes past a packed row that the packers may write (one 16 byte store from its last pixels).
+constexpr size_t RowSlack = 16;
+
+enum FilterType : uchar { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
+
+void AppendBigEndian(QByteArray *out, quint32 value)
 {
-    static_cast<QByteArray *>(png_get_io_ptr(png))
-        ->append(reinterpret_cast<const char *>(data), int(length));
+    const quint32 big = qToBigEndian(value);
+    out->append(reinterpret_cast<const char *>(&big), 4);
 }
 
-void NoFlush(png_structp) { }
-
-void ReportError(png_structp png, png_const_charp message)
+void AppendChunk(QByteArray *out, const char *type, const QByteArray &data)
 {
-    qCWarning(lcCapture) << "PNG encoding failed:" << message;
-    png_longjmp(png, 1);
+    AppendBigEndian(out, quint32(data.size()));
+    const int start = out->size();
+    out->append(type, 4);
+    out->append(data);
+    AppendBigEndian(out,
+        quint32(crc32(0, reinterpret_cast<const Bytef *>(out->constData() + start),
+            uInt(out->size() - start))));
 }
 
-void ReportWarning(png_structp, png_const_charp message)
+// a - b in each of the four bytes, modulo 256.
+inline quint32 BytesMinus(quint32 a, quint32 b)
 {
-    qCDebug(lcCapture) << "PNG:" << message;
+    return ((a | 0x80808080u) - (b & 0x7f7f7f7fu)) ^ ((a ^ ~b) & 0x80808080u);
 }
 
-// Only plain data lives in the frames that can be left by the error jump.
-bool StartPng(png_structp png, png_infop info, QByteArray *out, int width, int height, int level,
-    bool subFilter)
+// Stores the red, green and blue bytes of `word` (0x..RRGGBB) in that order at `out`, and one
+// byte more that the next store overwrites.
+inline void StoreRgb(uchar *out, quint32 word)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_write_fn(png, out, AppendBytes, NoFlush);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, level);
-    if (subFilter)
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_write_info(png, info);
-    // RGB32 rows are 0xffRRGGBB words: drop the top byte, put red first.
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        png_set_bgr(png);
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-    } else {
-        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+    const quint32 bytes = qToBigEndian(quint32(word << 8));
+    std::memcpy(out, &bytes, 4);
+}
+
+// A row of 0xAARRGGBB words as RGB bytes with the Sub filter, in one pass. `out` has room for
+// RowSlack bytes past the row.
+void PackSubFilteredPlain(const QRgb *pixels, int width, uchar *out)
+{
+    quint32 previous = 0;
+    for (int x = 0; x < width; ++x, out += 3) {
+        const quint32 pixel = pixels[x];
+        StoreRgb(out, BytesMinus(pixel, previous));
+        previous = pixel;
     }
-    return true;
 }
 
-bool WriteRows(png_structp png, const uchar *first, int count, int stride)
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a step: bytes minus those of the pixel before, then B G R A -> R G B.
+__attribute__((target("ssse3"))) void PackSubFilteredSsse3(
+    const QRgb *pixels, int width, uchar *out)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    for (int y = 0; y < count; ++y)
-        png_write_row(png, first + qsizetype(y) * stride);
-    return true;
+    const __m128i toRgb = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    __m128i last = _mm_setzero_si128(); // the pixel before, in the lowest word
+    int x = 0;
+    for (; x + 4 <= width; x += 4, out += 12) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + x));
+        const __m128i before = _mm_or_si128(_mm_slli_si128(four, 4), last);
+        last = _mm_srli_si128(four, 12);
+        const __m128i rgb = _mm_shuffle_epi8(_mm_sub_epi8(four, before), toRgb);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), rgb);
+    }
+    quint32 previous = x > 0 ? pixels[x - 1] : 0;
+    for (; x < width; ++x, out += 3) {
+        const quint32 pixel = pixels[x];
+        StoreRgb(out, BytesMinus(pixel, previous));
+        previous = pixel;
+    }
+}
+#endif
+
+using PackRow = void (*)(const QRgb *, int, uchar *);
+
+PackRow SubFilteredPacker()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("ssse3"))
+        return PackSubFilteredSsse3;
+#endif
+    return PackSubFilteredPlain;
 }
 
-bool EndPng(png_structp png, png_infop info)
+void PackRgb(const QRgb *pixels, int width, uchar *out)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_write_end(png, info);
-    return true;
+    for (int x = 0; x < width; ++x, out += 3)
+        StoreRgb(out, pixels[x]);
+}
+
+inline int PaethPredictor(int left, int up, int upLeft)
+{
+    const int estimate = left + up - upLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toUp = std::abs(estimate - up);
+    const int toUpLeft = std::abs(estimate - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft)
+        return left;
+    return toUp <= toUpLeft ? up : upLeft;
+}
+
+// Row `raw` under `type` (bytes of the row above in `above`) into `out`; returns the sum of the
+// filtered bytes taken as signed, the usual guess of which filter compresses best.
+quint64 FilterRow(FilterType type, const uchar *raw, const uchar *above, size_t bytes, uchar *out)
+{
+    constexpr size_t Step = 3;
+    quint64 cost = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+        const int left = i >= Step ? raw[i - Step] : 0;
+        const int upLeft = i >= Step ? above[i - Step] : 0;
+        int predicted = 0;
+        switch (type) {
+        case None:
+            break;
+        case Sub:
+            predicted = left;
+            break;
+        case Up:
+            predicted = above[i];
+            break;
+        case Average:
+            predicted = (left + above[i]) / 2;
+            break;
+        case Paeth:
+            predicted = PaethPredictor(left, above[i], upLeft);
+            break;
+        }
+        const auto value = uchar(raw[i] - predicted);
+        out[i] = value;
+        cost += value < 128 ? value : 256 - value;
+    }
+    return cost;
 }
 
 } // namespace
+
+struct PngBandWriter::Encoder
+{
+    z_stream stream {};
+    bool streaming = false;
+    RowFilter filter = RowFilter::Sub;
+    size_t rowBytes = 0; // RGB bytes of a row, without the filter type
+    PackRow packSubFiltered = nullptr;
+    std::vector<uchar> row; // filter type + filtered bytes + RowSlack
+    // Adaptive filter: the unfiltered row and the one above, and a trial filtering.
+    std::vector<uchar> raw;
+    std::vector<uchar> above;
+    std::vector<uchar> trial;
+    qsizetype dataStart = 0; // offset of the IDAT chunk's length field
+    qsizetype used = 0; // bytes of m_bytes written so far
+    uLong crc = 0; // of the IDAT chunk so far
+};
 
 PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     : m_encoder(std::make_unique<Encoder>())
@@ -84,19 +185,122 @@ PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     m_failed = size.isEmpty();
     if (m_failed)
         return;
-    m_encoder->png
-        = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportError, ReportWarning);
-    if (m_encoder->png)
-        m_encoder->info = png_create_info_struct(m_encoder->png);
-    m_failed = !m_encoder->info
-        || !StartPng(m_encoder->png, m_encoder->info, &m_bytes, size.width(), size.height(),
-            qBound(0, level, 9), filter == RowFilter::Sub);
+    Encoder &e = *m_encoder;
+    e.filter = filter;
+    e.rowBytes = size_t(size.width()) * 3;
+    e.packSubFiltered = SubFilteredPacker();
+    e.row.assign(1 + e.rowBytes + RowSlack, 0);
+    e.row[0] = filter == RowFilter::Sub ? Sub : None;
+    if (filter == RowFilter::Adaptive) {
+        e.raw.assign(e.rowBytes + RowSlack, 0);
+        e.above.assign(e.rowBytes + RowSlack, 0);
+        e.trial.assign(e.rowBytes, 0);
+    }
+    level = qBound(0, level, 9);
+    // A smaller hash table than zlib's default (memory level 8): less to rebuild each time the
+    // window moves on, for 0.1-0.3 % more bytes (bench_capture zlib).
+    if (deflateInit2(&e.stream, level, Z_DEFLATED, 15, MemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+        Fail(e.stream.msg ? e.stream.msg : "zlib did not start");
+        return;
+    }
+    e.streaming = true;
+
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(size.width()), header.data());
+    qToBigEndian(quint32(size.height()), header.data() + 4);
+    header[8] = 8; // bits per sample
+    header[9] = 2; // RGB
+    // compression, filter method and interlace: 0
+    m_bytes.reserve(
+        int(qMin<qint64>(64 << 20, qint64(e.rowBytes + 1) * size.height() / 8)) + 64 * 1024);
+    m_bytes.append(Signature, SignatureBytes);
+    AppendChunk(&m_bytes, "IHDR", header);
+    // The image data as one IDAT chunk; its length is filled in at the end.
+    e.dataStart = m_bytes.size();
+    AppendBigEndian(&m_bytes, 0);
+    m_bytes.append("IDAT", 4);
+    e.crc = crc32(0, reinterpret_cast<const Bytef *>("IDAT"), 4);
+    e.used = m_bytes.size();
 }
 
 PngBandWriter::~PngBandWriter()
 {
-    if (m_encoder->png)
-        png_destroy_write_struct(&m_encoder->png, m_encoder->info ? &m_encoder->info : nullptr);
+    if (m_encoder->streaming)
+        deflateEnd(&m_encoder->stream);
+}
+
+void PngBandWriter::Fail(const char *message)
+{
+    qCWarning(lcCapture) << "PNG encoding failed:" << message;
+    m_failed = true;
+}
+
+// Compresses what the stream holds as input, growing m_bytes as needed.
+bool PngBandWriter::Deflate(int flush)
+{
+    Encoder &e = *m_encoder;
+    for (;;) {
+        if (e.used == m_bytes.size()) {
+            // Grows by half; resize() keeps the bytes written.
+            const qint64 wanted
+                = qMax<qint64>(m_bytes.capacity(), e.used + qMax<qint64>(64 * 1024, e.used / 2));
+            if (wanted > std::numeric_limits<int>::max() - 64) {
+                Fail("the picture is too large");
+                return false;
+            }
+            m_bytes.resize(int(wanted));
+        }
+        auto *out = reinterpret_cast<Bytef *>(m_bytes.data() + e.used);
+        e.stream.next_out = out;
+        e.stream.avail_out = uInt(m_bytes.size() - e.used);
+        const int result = deflate(&e.stream, flush);
+        const auto produced = uInt(e.stream.next_out - out);
+        e.crc = crc32(e.crc, out, produced);
+        e.used += produced;
+        const bool inputTaken = flush == Z_NO_FLUSH && e.stream.avail_in == 0;
+        // Z_BUF_ERROR: nothing left to do with this input.
+        if (result == Z_STREAM_END || (inputTaken && result == Z_BUF_ERROR))
+            return true;
+        if (result != Z_OK) {
+            Fail(e.stream.msg ? e.stream.msg : "zlib stopped");
+            return false;
+        }
+        if (inputTaken && e.stream.avail_out != 0)
+            return true;
+    }
+}
+
+bool PngBandWriter::AddRow(const QRgb *pixels)
+{
+    if (m_failed || m_rowsWritten >= m_size.height()) {
+        m_failed = true;
+        return false;
+    }
+    Encoder &e = *m_encoder;
+    uchar *row = e.row.data();
+    if (e.filter == RowFilter::Sub) {
+        e.packSubFiltered(pixels, m_size.width(), row + 1);
+    } else {
+        PackRgb(pixels, m_size.width(), e.raw.data());
+        quint64 best = FilterRow(None, e.raw.data(), e.above.data(), e.rowBytes, row + 1);
+        row[0] = None;
+        for (const FilterType type : { Sub, Up, Average, Paeth }) {
+            const quint64 cost
+                = FilterRow(type, e.raw.data(), e.above.data(), e.rowBytes, e.trial.data());
+            if (cost < best) {
+                best = cost;
+                row[0] = type;
+                std::memcpy(row + 1, e.trial.data(), e.rowBytes);
+            }
+        }
+        e.raw.swap(e.above);
+    }
+    e.stream.next_in = row;
+    e.stream.avail_in = uInt(1 + e.rowBytes);
+    if (!Deflate(Z_NO_FLUSH))
+        return false;
+    ++m_rowsWritten;
+    return true;
 }
 
 bool PngBandWriter::AddRows(const QImage &rows)
@@ -110,21 +314,26 @@ bool PngBandWriter::AddRows(const QImage &rows)
         = rows.format() == QImage::Format_RGB32 || rows.format() == QImage::Format_ARGB32;
     const QImage converted = plain ? QImage() : rows.convertToFormat(QImage::Format_RGB32);
     const QImage &source = plain ? rows : converted;
-    if (!WriteRows(m_encoder->png, source.constBits(), source.height(), source.bytesPerLine())) {
-        m_failed = true;
-        return false;
+    for (int y = 0; y < source.height(); ++y) {
+        if (!AddRow(reinterpret_cast<const QRgb *>(source.constScanLine(y))))
+            return false;
     }
-    m_rowsWritten += rows.height();
     return true;
 }
 
 QByteArray PngBandWriter::Finish()
 {
-    if (m_failed || m_rowsWritten != m_size.height() || !EndPng(m_encoder->png, m_encoder->info)) {
+    if (m_failed || m_rowsWritten != m_size.height() || !Deflate(Z_FINISH)) {
         m_failed = true;
         return QByteArray();
     }
     m_failed = true; // written: no more rows
+    Encoder &e = *m_encoder;
+    m_bytes.resize(int(e.used));
+    const qsizetype dataBytes = e.used - e.dataStart - 8;
+    qToBigEndian(quint32(dataBytes), m_bytes.data() + e.dataStart);
+    AppendBigEndian(&m_bytes, quint32(e.crc));
+    m_bytes.append(EndChunk, EndChunkBytes);
     // The buffer grew in steps; the caller keeps only the file. Done here, on the encoding
     // thread, while the bytes are not shared (otherwise it would be a copy).
     m_bytes.squeeze();
