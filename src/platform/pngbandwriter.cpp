@@ -37,6 +37,12 @@ void AppendBigEndian(QByteArray *out, quint32 value)
     out->append(reinterpret_cast<const char *>(&big), 4);
 }
 
+void AppendBigEndian16(QByteArray *out, quint16 value)
+{
+    const quint16 big = qToBigEndian(value);
+    out->append(reinterpret_cast<const char *>(&big), 2);
+}
+
 void AppendChunk(QByteArray *out, const char *type, const QByteArray &data)
 {
     AppendBigEndian(out, quint32(data.size()));
@@ -97,6 +103,63 @@ __attribute__((target("ssse3"))) void PackSubFilteredSsse3(
     }
 }
 #endif
+
+#if defined(__x86_64__) || defined(__i386__)
+// zlib's checksum of the uncompressed bytes (Adler-32), 16 bytes a step: sums of the bytes and
+// of the bytes weighted by their distance to the end of the step, folded in every 5536 bytes
+// before a 32 bit sum could overflow.
+__attribute__((target("ssse3"))) uLong Adler32Ssse3(uLong adler, const uchar *data, size_t length)
+{
+    constexpr quint32 Modulus = 65521;
+    constexpr size_t Block = 5552 / 16 * 16;
+    quint64 a = adler & 0xffff;
+    quint64 b = adler >> 16;
+    const __m128i weights = _mm_setr_epi8(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
+    while (length >= 16) {
+        const size_t n = qMin(length, Block) & ~size_t(15);
+        __m128i sums = zero; // of the bytes so far (two 64 bit halves)
+        __m128i sumsBefore = zero; // of `sums` before each step
+        __m128i weighted = zero;
+        for (size_t i = 0; i < n; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            sumsBefore = _mm_add_epi32(sumsBefore, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
+            weighted
+                = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_maddubs_epi16(bytes, weights), ones));
+        }
+        alignas(16) quint32 lanes[3][4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[0]), sums);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[1]), sumsBefore);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[2]), weighted);
+        const quint64 bytesSum = quint64(lanes[0][0]) + lanes[0][2];
+        const quint64 before = quint64(lanes[1][0]) + lanes[1][2];
+        const quint64 weightedSum = quint64(lanes[2][0]) + lanes[2][1] + lanes[2][2] + lanes[2][3];
+        b = (b + a * n + 16 * before + weightedSum) % Modulus;
+        a = (a + bytesSum) % Modulus;
+        data += n;
+        length -= n;
+    }
+    return adler32(uLong(b << 16 | a), data, uInt(length));
+}
+#endif
+
+using Checksum = uLong (*)(uLong, const uchar *, size_t);
+
+uLong Adler32Plain(uLong adler, const uchar *data, size_t length)
+{
+    return adler32_z(adler, data, length);
+}
+
+Checksum Adler32Checksum()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("ssse3"))
+        return Adler32Ssse3;
+#endif
+    return Adler32Plain;
+}
 
 using PackRow = void (*)(const QRgb *, int, uchar *);
 
@@ -168,6 +231,9 @@ struct PngBandWriter::Encoder
     RowFilter filter = RowFilter::Sub;
     size_t rowBytes = 0; // RGB bytes of a row, without the filter type
     PackRow packSubFiltered = nullptr;
+    // The zlib stream is written here around raw deflate, with a faster checksum.
+    Checksum adler32 = nullptr;
+    uLong adler = 1;
     std::vector<uchar> row; // filter type + filtered bytes + RowSlack
     // Adaptive filter: the unfiltered row and the one above, and a trial filtering.
     std::vector<uchar> raw;
@@ -199,7 +265,7 @@ PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     level = qBound(0, level, 9);
     // A smaller hash table than zlib's default (memory level 8): less to rebuild each time the
     // window moves on, for 0.1-0.3 % more bytes (bench_capture zlib).
-    if (deflateInit2(&e.stream, level, Z_DEFLATED, 15, MemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&e.stream, level, Z_DEFLATED, -15, MemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
         Fail(e.stream.msg ? e.stream.msg : "zlib did not start");
         return;
     }
@@ -219,7 +285,13 @@ PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     e.dataStart = m_bytes.size();
     AppendBigEndian(&m_bytes, 0);
     m_bytes.append("IDAT", 4);
-    e.crc = crc32(0, reinterpret_cast<const Bytef *>("IDAT"), 4);
+    // The zlib header zlib itself writes: deflate, 32 KiB window, how hard it looks for repeats.
+    const int effort = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    int zlibHeader = 0x7800 | effort << 6;
+    zlibHeader += 31 - zlibHeader % 31;
+    AppendBigEndian16(&m_bytes, quint16(zlibHeader));
+    e.adler32 = Adler32Checksum();
+    e.crc = crc32(0, reinterpret_cast<const Bytef *>(m_bytes.constData() + e.dataStart + 4), 6);
     e.used = m_bytes.size();
 }
 
@@ -295,6 +367,7 @@ bool PngBandWriter::AddRow(const QRgb *pixels)
         }
         e.raw.swap(e.above);
     }
+    e.adler = e.adler32(e.adler, row, 1 + e.rowBytes);
     e.stream.next_in = row;
     e.stream.avail_in = uInt(1 + e.rowBytes);
     if (!Deflate(Z_NO_FLUSH))
@@ -330,7 +403,9 @@ QByteArray PngBandWriter::Finish()
     m_failed = true; // written: no more rows
     Encoder &e = *m_encoder;
     m_bytes.resize(int(e.used));
-    const qsizetype dataBytes = e.used - e.dataStart - 8;
+    AppendBigEndian(&m_bytes, quint32(e.adler));
+    e.crc = crc32(e.crc, reinterpret_cast<const Bytef *>(m_bytes.constData() + e.used), 4);
+    const qsizetype dataBytes = m_bytes.size() - e.dataStart - 8;
     qToBigEndian(quint32(dataBytes), m_bytes.data() + e.dataStart);
     AppendBigEndian(&m_bytes, quint32(e.crc));
     m_bytes.append(EndChunk, EndChunkBytes);
