@@ -68,17 +68,31 @@ inline void StoreRgb(uchar *out, quint32 word)
     std::memcpy(out, &bytes, 4);
 }
 
-// A row of 0xAARRGGBB words as RGB bytes with the Sub filter, in one pass. `out` has room for
-// RowSlack bytes past the row.
-void PackSubFilteredPlain(const QRgb *pixels, int width, uchar *out)
+// Pixels [x, width) of a row, written from `out` on.
+inline void PackSubFilteredFrom(const QRgb *pixels, int x, int width, uchar *out)
 {
-    quint32 previous = 0;
-    for (int x = 0; x < width; ++x, out += 3) {
+    quint32 previous = x > 0 ? pixels[x - 1] : 0;
+    for (; x < width; ++x, out += 3) {
         const quint32 pixel = pixels[x];
         StoreRgb(out, BytesMinus(pixel, previous));
         previous = pixel;
     }
 }
+
+// A row of 0xAARRGGBB words as RGB bytes with the Sub filter, in one pass. `out` has room for
+// RowSlack bytes past the row.
+void PackSubFilteredPlain(const QRgb *pixels, int width, uchar *out)
+{
+    PackSubFilteredFrom(pixels, 0, width, out);
+}
+
+uLong Adler32Plain(uLong adler, const uchar *data, size_t length)
+{
+    return adler32_z(adler, data, length);
+}
+
+using PackRow = void (*)(const QRgb *, int, uchar *);
+using Checksum = uLong (*)(uLong, const uchar *, size_t);
 
 #if defined(__x86_64__) || defined(__i386__)
 // Four pixels a step: bytes minus those of the pixel before, then B G R A -> R G B.
@@ -95,16 +109,9 @@ __attribute__((target("ssse3"))) void PackSubFilteredSsse3(
         const __m128i rgb = _mm_shuffle_epi8(_mm_sub_epi8(four, before), toRgb);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out), rgb);
     }
-    quint32 previous = x > 0 ? pixels[x - 1] : 0;
-    for (; x < width; ++x, out += 3) {
-        const quint32 pixel = pixels[x];
-        StoreRgb(out, BytesMinus(pixel, previous));
-        previous = pixel;
-    }
+    PackSubFilteredFrom(pixels, x, width, out);
 }
-#endif
 
-#if defined(__x86_64__) || defined(__i386__)
 // zlib's checksum of the uncompressed bytes (Adler-32), 16 bytes a step: sums of the bytes and
 // of the bytes weighted by their distance to the end of the step, folded in every 5536 bytes
 // before a 32 bit sum could overflow.
@@ -143,33 +150,19 @@ __attribute__((target("ssse3"))) uLong Adler32Ssse3(uLong adler, const uchar *da
     }
     return adler32(uLong(b << 16 | a), data, uInt(length));
 }
+#else
+// Elsewhere the plain forms serve.
+constexpr PackRow PackSubFilteredSsse3 = PackSubFilteredPlain;
+constexpr Checksum Adler32Ssse3 = Adler32Plain;
 #endif
 
-using Checksum = uLong (*)(uLong, const uchar *, size_t);
-
-uLong Adler32Plain(uLong adler, const uchar *data, size_t length)
-{
-    return adler32_z(adler, data, length);
-}
-
-Checksum Adler32Checksum()
+bool HasSsse3()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("ssse3"))
-        return Adler32Ssse3;
+    return __builtin_cpu_supports("ssse3");
+#else
+    return false;
 #endif
-    return Adler32Plain;
-}
-
-using PackRow = void (*)(const QRgb *, int, uchar *);
-
-PackRow SubFilteredPacker()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("ssse3"))
-        return PackSubFilteredSsse3;
-#endif
-    return PackSubFilteredPlain;
 }
 
 void PackRgb(const QRgb *pixels, int width, uchar *out)
@@ -254,7 +247,8 @@ PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     Encoder &e = *m_encoder;
     e.filter = filter;
     e.rowBytes = size_t(size.width()) * 3;
-    e.packSubFiltered = SubFilteredPacker();
+    const bool ssse3 = HasSsse3();
+    e.packSubFiltered = ssse3 ? PackSubFilteredSsse3 : PackSubFilteredPlain;
     e.row.assign(1 + e.rowBytes + RowSlack, 0);
     e.row[0] = filter == RowFilter::Sub ? Sub : None;
     if (filter == RowFilter::Adaptive) {
@@ -290,7 +284,7 @@ PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     int zlibHeader = 0x7800 | effort << 6;
     zlibHeader += 31 - zlibHeader % 31;
     AppendBigEndian16(&m_bytes, quint16(zlibHeader));
-    e.adler32 = Adler32Checksum();
+    e.adler32 = ssse3 ? Adler32Ssse3 : Adler32Plain;
     e.crc = crc32(0, reinterpret_cast<const Bytef *>(m_bytes.constData() + e.dataStart + 4), 6);
     e.used = m_bytes.size();
 }
