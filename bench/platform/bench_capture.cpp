@@ -2,15 +2,22 @@
 // memory is this path's alone:
 //   bench_capture levels            PNG time and size per zlib level and row filter on a
 //                                   photo-like and a flat desktop picture (no display needed)
+//   bench_capture zlib              zlib alone per level, strategy and memory level on the
+//                                   Sub-filtered rows of those and of a black 1920x1080
+//                                   desktop (the idle benchmark's Xvfb); no display needed
+//   bench_capture parts [runs]      CPU time of the PNG writer, the preview scaler and both
+//                                   row by row (as GrabDesktopPng runs them) per picture
 //   bench_capture paint photo|flat  puts that picture on the root window of DISPLAY
 //   bench_capture grab [level]      the banded grab + encode through the kept connection:
-//                                   first and repeated grabs, bytes, peak memory over the start
+//                                   first and repeated grabs, bytes, peak memory over the start;
+//                                   then the grab alone (bands to a sink that keeps nothing)
 //   bench_capture grab-whole        a whole grab through a new connection and segment, then
 //                                   the toolkit's PNG writer (the former path), for comparison
 // Prints figures; no assertion.
 
 #include "desktopcapture.h"
 #include "pngbandwriter.h"
+#include "previewscaler.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -26,10 +33,14 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -116,6 +127,14 @@ QImage FlatDesktop()
     return image;
 }
 
+// What the idle benchmark grabs: an Xvfb root with nothing on it.
+QImage BlackDesktop()
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
 QImage Picture(const QByteArray &name)
 {
     return name == "flat" ? FlatDesktop() : PhotoDesktop();
@@ -175,6 +194,136 @@ int Levels()
     return 0;
 }
 
+// The rows as PngBandWriter hands them to zlib: filter type Sub, then RGB differences.
+std::vector<uchar> SubFilteredRows(const QImage &image)
+{
+    const size_t rowBytes = 1 + size_t(image.width()) * 3;
+    std::vector<uchar> rows(rowBytes * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *out = &rows[rowBytes * size_t(y)];
+        *out++ = 1;
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        QRgb previous = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            *out++ = uchar(qRed(line[x]) - qRed(previous));
+            *out++ = uchar(qGreen(line[x]) - qGreen(previous));
+            *out++ = uchar(qBlue(line[x]) - qBlue(previous));
+            previous = line[x];
+        }
+    }
+    return rows;
+}
+
+int Zlib()
+{
+    const QImage pictures[] = { BlackDesktop(), PhotoDesktop(), FlatDesktop() };
+    std::vector<uchar> rows[3];
+    for (int i = 0; i < 3; ++i)
+        rows[i] = SubFilteredRows(pictures[i]);
+    std::printf("CPU ms of zlib alone (least of 3 runs), bytes of its output\n");
+    std::printf("| level | strategy | memLevel | black 1080p ms | bytes | photo-like 4K ms | bytes "
+                "| flat 4K ms | bytes |\n|---|---|---|---|---|---|---|---|---|\n");
+    const struct
+    {
+        const char *name;
+        int strategy;
+    } strategies[]
+        = { { "default", Z_DEFAULT_STRATEGY }, { "filtered", Z_FILTERED }, { "rle", Z_RLE } };
+    for (const int level : { 1, 2 }) {
+        for (const auto &strategy : strategies) {
+            for (const int memLevel : { 4, 5, 6, 7, 8, 9 }) {
+                std::printf("| %d | %s | %d |", level, strategy.name, memLevel);
+                for (int i = 0; i < 3; ++i) {
+                    const size_t rowBytes = 1 + size_t(pictures[i].width()) * 3;
+                    std::vector<uchar> out(rows[i].size() + rows[i].size() / 100 + 4096);
+                    double best = 1e18;
+                    uLong bytes = 0;
+                    for (int run = 0; run < 3; ++run) {
+                        const double start = ThreadCpuMs();
+                        z_stream stream {};
+                        deflateInit2(&stream, level, Z_DEFLATED, 15, memLevel, strategy.strategy);
+                        stream.next_out = out.data();
+                        stream.avail_out = uInt(out.size());
+                        for (int y = 0; y < pictures[i].height(); ++y) {
+                            stream.next_in = &rows[i][rowBytes * size_t(y)];
+                            stream.avail_in = uInt(rowBytes);
+                            deflate(&stream, Z_NO_FLUSH);
+                        }
+                        deflate(&stream, Z_FINISH);
+                        bytes = stream.total_out;
+                        deflateEnd(&stream);
+                        best = std::min(best, ThreadCpuMs() - start);
+                    }
+                    std::printf(" %.1f | %lu |", best, bytes);
+                }
+                std::printf("\n");
+                std::fflush(stdout);
+            }
+        }
+    }
+    return 0;
+}
+
+// A desktop that is one fixed picture, grabbed whole and handed on in bands.
+class PictureCapture : public DesktopCapture
+{
+public:
+    explicit PictureCapture(const QImage &picture)
+        : m_picture(picture)
+    { }
+    QImage GrabDesktop() override { return m_picture; }
+    int CountScreens() override { return 1; }
+    QImage GrabScreen(int) override { return m_picture; }
+
+private:
+    QImage m_picture;
+};
+
+int Parts(int runs)
+{
+    std::printf("CPU ms, least of %d runs; bands of 136 rows (1 MiB at 1920 wide)\n", runs);
+    std::printf("| picture | PNG writer | preview scaler | GrabDesktopPng (both, row by row) | PNG "
+                "bytes |\n|---|---|---|---|---|\n");
+    const struct
+    {
+        const char *name;
+        QImage picture;
+    } pictures[] = { { "black 1920x1080", BlackDesktop() },
+        { "photo-like 3840x2160", PhotoDesktop() }, { "flat 3840x2160", FlatDesktop() } };
+    for (const auto &entry : pictures) {
+        const QImage &image = entry.picture;
+        double writerMs = 1e18, scalerMs = 1e18, bothMs = 1e18;
+        int bytes = 0;
+        for (int run = 0; run < runs; ++run) {
+            double start = ThreadCpuMs();
+            PngBandWriter writer(image.size(), 1);
+            PreviewScaler scaler(image.size(), QSize(320, 180));
+            for (int top = 0; top < image.height(); top += 136) {
+                const QImage band(image.constScanLine(top), image.width(),
+                    qMin(136, image.height() - top), image.bytesPerLine(), image.format());
+                writer.AddRows(band);
+            }
+            bytes = writer.Finish().size();
+            writerMs = std::min(writerMs, ThreadCpuMs() - start);
+            start = ThreadCpuMs();
+            for (int top = 0; top < image.height(); top += 136) {
+                const QImage band(image.constScanLine(top), image.width(),
+                    qMin(136, image.height() - top), image.bytesPerLine(), image.format());
+                scaler.AddRows(band, top);
+            }
+            scaler.Result();
+            scalerMs = std::min(scalerMs, ThreadCpuMs() - start);
+            PictureCapture capture(image);
+            start = ThreadCpuMs();
+            capture.GrabDesktopPng(1, QSize(320, 180));
+            bothMs = std::min(bothMs, ThreadCpuMs() - start);
+        }
+        std::printf(
+            "| %s | %.2f | %.2f | %.2f | %d |\n", entry.name, writerMs, scalerMs, bothMs, bytes);
+    }
+    return 0;
+}
+
 int Paint(const QByteArray &name)
 {
     const QImage image = Picture(name);
@@ -222,6 +371,13 @@ int Grab(int level)
     }
     std::printf("banded grab + encode, level %d: %s; %d bytes; peak %.1f MB over the start\n",
         level, times.constData(), bytes, (StatusKb("VmHWM:") - startKb) / 1024.0);
+    double grabMs = 1e18;
+    for (int i = 0; i < 5; ++i) {
+        const double cpu = ThreadCpuMs();
+        capture->GrabDesktopBands([](const QImage &, int, const QSize &) { return true; });
+        grabMs = std::min(grabMs, ThreadCpuMs() - cpu);
+    }
+    std::printf("the grab alone: %.2f ms CPU of this thread (least of 5)\n", grabMs);
     return 0;
 }
 
@@ -274,16 +430,22 @@ int GrabWhole()
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1 && QByteArray(argv[1]) != "levels" && qEnvironmentVariableIsEmpty("DISPLAY")) {
+    const bool offscreen = argc < 2 || QByteArray(argv[1]) == "levels"
+        || QByteArray(argv[1]) == "zlib" || QByteArray(argv[1]) == "parts";
+    if (!offscreen && qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "bench_capture %s needs an X display (DISPLAY)\n", argv[1]);
         return 1;
     }
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("levels");
-    if (mode == "levels" || mode == "paint") {
+    if (offscreen || mode == "paint") {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // text on the flat desktop needs fonts only
         QGuiApplication app(argc, argv);
         if (mode == "paint")
             return Paint(argc > 2 ? QByteArray(argv[2]) : QByteArray("photo"));
+        if (mode == "zlib")
+            return Zlib();
+        if (mode == "parts")
+            return Parts(argc > 2 ? qMax(1, std::atoi(argv[2])) : 5);
         return Levels();
     }
     QGuiApplication app(argc, argv);
@@ -292,7 +454,7 @@ int main(int argc, char *argv[])
     if (mode == "grab-whole")
         return GrabWhole();
     std::fprintf(stderr,
-        "usage: bench_capture levels | paint photo|flat | grab [level] | "
+        "usage: bench_capture levels | zlib | parts [runs] | paint photo|flat | grab [level] | "
         "grab-whole\n");
     return 2;
 }

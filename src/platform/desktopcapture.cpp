@@ -38,10 +38,20 @@ DesktopCapture::PngCapture DesktopCapture::GrabDesktopPng(int level, const QSize
             writer = std::make_unique<PngBandWriter>(size, level);
             scaler = std::make_unique<PreviewScaler>(size, previewBox);
         }
-        if (size != desktop)
+        if (size != desktop || rows.width() != size.width())
             return false; // the desktop changed size half way
-        scaler->AddRows(rows, top);
-        return writer->AddRows(rows);
+        const bool plain
+            = rows.format() == QImage::Format_RGB32 || rows.format() == QImage::Format_ARGB32;
+        const QImage converted = plain ? QImage() : rows.convertToFormat(QImage::Format_RGB32);
+        const QImage &band = plain ? rows : converted;
+        // Row by row to both, so that each row is read from memory once.
+        for (int y = 0; y < band.height(); ++y) {
+            const auto *pixels = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            scaler->AddRow(pixels, top + y);
+            if (!writer->AddRow(pixels))
+                return false;
+        }
+        return true;
     });
     PngCapture capture;
     if (!grabbed || !writer)

@@ -1,81 +1,241 @@
 #include "pngbandwriter.h"
 
 #include <QLoggingCategory>
+#include <QtEndian>
 
-#include <png.h>
+#include <zlib.h>
 
-#include <csetjmp>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCapture)
 
-struct PngBandWriter::Encoder
-{
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-};
-
 namespace {
 
-void AppendBytes(png_structp png, png_bytep data, png_size_t length)
+constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
+constexpr int SignatureBytes = 8;
+// An empty IEND chunk: length, type, CRC.
+constexpr char EndChunk[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+constexpr int EndChunkBytes = 12;
+
+constexpr int MemoryLevel = 6;
+// Bytes past a packed row that the packers may write (one 16 byte store from its last pixels).
+constexpr size_t RowSlack = 16;
+
+enum FilterType : uchar { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
+
+void AppendBigEndian(QByteArray *out, quint32 value)
 {
-    static_cast<QByteArray *>(png_get_io_ptr(png))
-        ->append(reinterpret_cast<const char *>(data), int(length));
+    const quint32 big = qToBigEndian(value);
+    out->append(reinterpret_cast<const char *>(&big), 4);
 }
 
-void NoFlush(png_structp) { }
-
-void ReportError(png_structp png, png_const_charp message)
+void AppendBigEndian16(QByteArray *out, quint16 value)
 {
-    qCWarning(lcCapture) << "PNG encoding failed:" << message;
-    png_longjmp(png, 1);
+    const quint16 big = qToBigEndian(value);
+    out->append(reinterpret_cast<const char *>(&big), 2);
 }
 
-void ReportWarning(png_structp, png_const_charp message)
+void AppendChunk(QByteArray *out, const char *type, const QByteArray &data)
 {
-    qCDebug(lcCapture) << "PNG:" << message;
+    AppendBigEndian(out, quint32(data.size()));
+    const int start = out->size();
+    out->append(type, 4);
+    out->append(data);
+    AppendBigEndian(out,
+        quint32(crc32(0, reinterpret_cast<const Bytef *>(out->constData() + start),
+            uInt(out->size() - start))));
 }
 
-// Only plain data lives in the frames that can be left by the error jump.
-bool StartPng(png_structp png, png_infop info, QByteArray *out, int width, int height, int level,
-    bool subFilter)
+// a - b in each of the four bytes, modulo 256.
+inline quint32 BytesMinus(quint32 a, quint32 b)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_write_fn(png, out, AppendBytes, NoFlush);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, level);
-    if (subFilter)
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_write_info(png, info);
-    // RGB32 rows are 0xffRRGGBB words: drop the top byte, put red first.
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        png_set_bgr(png);
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-    } else {
-        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+    return ((a | 0x80808080u) - (b & 0x7f7f7f7fu)) ^ ((a ^ ~b) & 0x80808080u);
+}
+
+// Stores the red, green and blue bytes of `word` (0x..RRGGBB) in that order at `out`, and one
+// byte more that the next store overwrites.
+inline void StoreRgb(uchar *out, quint32 word)
+{
+    const quint32 bytes = qToBigEndian(quint32(word << 8));
+    std::memcpy(out, &bytes, 4);
+}
+
+// Pixels [x, width) of a row, written from `out` on.
+inline void PackSubFilteredFrom(const QRgb *pixels, int x, int width, uchar *out)
+{
+    quint32 previous = x > 0 ? pixels[x - 1] : 0;
+    for (; x < width; ++x, out += 3) {
+        const quint32 pixel = pixels[x];
+        StoreRgb(out, BytesMinus(pixel, previous));
+        previous = pixel;
     }
-    return true;
 }
 
-bool WriteRows(png_structp png, const uchar *first, int count, int stride)
+// A row of 0xAARRGGBB words as RGB bytes with the Sub filter, in one pass. `out` has room for
+// RowSlack bytes past the row.
+void PackSubFilteredPlain(const QRgb *pixels, int width, uchar *out)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    for (int y = 0; y < count; ++y)
-        png_write_row(png, first + qsizetype(y) * stride);
-    return true;
+    PackSubFilteredFrom(pixels, 0, width, out);
 }
 
-bool EndPng(png_structp png, png_infop info)
+uLong Adler32Plain(uLong adler, const uchar *data, size_t length)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_write_end(png, info);
-    return true;
+    return adler32_z(adler, data, length);
+}
+
+using PackRow = void (*)(const QRgb *, int, uchar *);
+using Checksum = uLong (*)(uLong, const uchar *, size_t);
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a step: bytes minus those of the pixel before, then B G R A -> R G B.
+__attribute__((target("ssse3"))) void PackSubFilteredSsse3(
+    const QRgb *pixels, int width, uchar *out)
+{
+    const __m128i toRgb = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    __m128i last = _mm_setzero_si128(); // the pixel before, in the lowest word
+    int x = 0;
+    for (; x + 4 <= width; x += 4, out += 12) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + x));
+        const __m128i before = _mm_or_si128(_mm_slli_si128(four, 4), last);
+        last = _mm_srli_si128(four, 12);
+        const __m128i rgb = _mm_shuffle_epi8(_mm_sub_epi8(four, before), toRgb);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), rgb);
+    }
+    PackSubFilteredFrom(pixels, x, width, out);
+}
+
+// zlib's checksum of the uncompressed bytes (Adler-32), 16 bytes a step: sums of the bytes and
+// of the bytes weighted by their distance to the end of the step, folded in every 5536 bytes
+// before a 32 bit sum could overflow.
+__attribute__((target("ssse3"))) uLong Adler32Ssse3(uLong adler, const uchar *data, size_t length)
+{
+    constexpr quint32 Modulus = 65521;
+    constexpr size_t Block = 5552 / 16 * 16;
+    quint64 a = adler & 0xffff;
+    quint64 b = adler >> 16;
+    const __m128i weights = _mm_setr_epi8(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
+    while (length >= 16) {
+        const size_t n = qMin(length, Block) & ~size_t(15);
+        __m128i sums = zero; // of the bytes so far (two 64 bit halves)
+        __m128i sumsBefore = zero; // of `sums` before each step
+        __m128i weighted = zero;
+        for (size_t i = 0; i < n; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            sumsBefore = _mm_add_epi32(sumsBefore, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
+            weighted
+                = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_maddubs_epi16(bytes, weights), ones));
+        }
+        alignas(16) quint32 lanes[3][4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[0]), sums);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[1]), sumsBefore);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[2]), weighted);
+        const quint64 bytesSum = quint64(lanes[0][0]) + lanes[0][2];
+        const quint64 before = quint64(lanes[1][0]) + lanes[1][2];
+        const quint64 weightedSum = quint64(lanes[2][0]) + lanes[2][1] + lanes[2][2] + lanes[2][3];
+        b = (b + a * n + 16 * before + weightedSum) % Modulus;
+        a = (a + bytesSum) % Modulus;
+        data += n;
+        length -= n;
+    }
+    return adler32(uLong(b << 16 | a), data, uInt(length));
+}
+#else
+// Elsewhere the plain forms serve.
+constexpr PackRow PackSubFilteredSsse3 = PackSubFilteredPlain;
+constexpr Checksum Adler32Ssse3 = Adler32Plain;
+#endif
+
+bool HasSsse3()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("ssse3");
+#else
+    return false;
+#endif
+}
+
+void PackRgb(const QRgb *pixels, int width, uchar *out)
+{
+    for (int x = 0; x < width; ++x, out += 3)
+        StoreRgb(out, pixels[x]);
+}
+
+inline int PaethPredictor(int left, int up, int upLeft)
+{
+    const int estimate = left + up - upLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toUp = std::abs(estimate - up);
+    const int toUpLeft = std::abs(estimate - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft)
+        return left;
+    return toUp <= toUpLeft ? up : upLeft;
+}
+
+// Row `raw` under `type` (bytes of the row above in `above`) into `out`; returns the sum of the
+// filtered bytes taken as signed, the usual guess of which filter compresses best.
+quint64 FilterRow(FilterType type, const uchar *raw, const uchar *above, size_t bytes, uchar *out)
+{
+    constexpr size_t Step = 3;
+    quint64 cost = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+        const int left = i >= Step ? raw[i - Step] : 0;
+        const int upLeft = i >= Step ? above[i - Step] : 0;
+        int predicted = 0;
+        switch (type) {
+        case None:
+            break;
+        case Sub:
+            predicted = left;
+            break;
+        case Up:
+            predicted = above[i];
+            break;
+        case Average:
+            predicted = (left + above[i]) / 2;
+            break;
+        case Paeth:
+            predicted = PaethPredictor(left, above[i], upLeft);
+            break;
+        }
+        const auto value = uchar(raw[i] - predicted);
+        out[i] = value;
+        cost += value < 128 ? value : 256 - value;
+    }
+    return cost;
 }
 
 } // namespace
+
+struct PngBandWriter::Encoder
+{
+    z_stream stream {};
+    bool streaming = false;
+    RowFilter filter = RowFilter::Sub;
+    size_t rowBytes = 0; // RGB bytes of a row, without the filter type
+    PackRow packSubFiltered = nullptr;
+    // The zlib stream is written here around raw deflate, with a faster checksum.
+    Checksum adler32 = nullptr;
+    uLong adler = 1;
+    std::vector<uchar> row; // filter type + filtered bytes + RowSlack
+    // Adaptive filter: the unfiltered row and the one above, and a trial filtering.
+    std::vector<uchar> raw;
+    std::vector<uchar> above;
+    std::vector<uchar> trial;
+    qsizetype dataStart = 0; // offset of the IDAT chunk's length field
+    qsizetype used = 0; // bytes of m_bytes written so far
+    uLong crc = 0; // of the IDAT chunk so far
+};
 
 PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     : m_encoder(std::make_unique<Encoder>())
@@ -84,19 +244,130 @@ PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     m_failed = size.isEmpty();
     if (m_failed)
         return;
-    m_encoder->png
-        = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportError, ReportWarning);
-    if (m_encoder->png)
-        m_encoder->info = png_create_info_struct(m_encoder->png);
-    m_failed = !m_encoder->info
-        || !StartPng(m_encoder->png, m_encoder->info, &m_bytes, size.width(), size.height(),
-            qBound(0, level, 9), filter == RowFilter::Sub);
+    Encoder &e = *m_encoder;
+    e.filter = filter;
+    e.rowBytes = size_t(size.width()) * 3;
+    const bool ssse3 = HasSsse3();
+    e.packSubFiltered = ssse3 ? PackSubFilteredSsse3 : PackSubFilteredPlain;
+    e.row.assign(1 + e.rowBytes + RowSlack, 0);
+    e.row[0] = filter == RowFilter::Sub ? Sub : None;
+    if (filter == RowFilter::Adaptive) {
+        e.raw.assign(e.rowBytes + RowSlack, 0);
+        e.above.assign(e.rowBytes + RowSlack, 0);
+        e.trial.assign(e.rowBytes, 0);
+    }
+    level = qBound(0, level, 9);
+    // A smaller hash table than zlib's default (memory level 8): less to rebuild each time the
+    // window moves on, for 0.1-0.3 % more bytes (bench_capture zlib).
+    if (deflateInit2(&e.stream, level, Z_DEFLATED, -15, MemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+        Fail(e.stream.msg ? e.stream.msg : "zlib did not start");
+        return;
+    }
+    e.streaming = true;
+
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(size.width()), header.data());
+    qToBigEndian(quint32(size.height()), header.data() + 4);
+    header[8] = 8; // bits per sample
+    header[9] = 2; // RGB
+    // compression, filter method and interlace: 0
+    m_bytes.reserve(
+        int(qMin<qint64>(64 << 20, qint64(e.rowBytes + 1) * size.height() / 8)) + 64 * 1024);
+    m_bytes.append(Signature, SignatureBytes);
+    AppendChunk(&m_bytes, "IHDR", header);
+    // The image data as one IDAT chunk; its length is filled in at the end.
+    e.dataStart = m_bytes.size();
+    AppendBigEndian(&m_bytes, 0);
+    m_bytes.append("IDAT", 4);
+    // The zlib header zlib itself writes: deflate, 32 KiB window, how hard it looks for repeats.
+    const int effort = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    int zlibHeader = 0x7800 | effort << 6;
+    zlibHeader += 31 - zlibHeader % 31;
+    AppendBigEndian16(&m_bytes, quint16(zlibHeader));
+    e.adler32 = ssse3 ? Adler32Ssse3 : Adler32Plain;
+    e.crc = crc32(0, reinterpret_cast<const Bytef *>(m_bytes.constData() + e.dataStart + 4), 6);
+    e.used = m_bytes.size();
 }
 
 PngBandWriter::~PngBandWriter()
 {
-    if (m_encoder->png)
-        png_destroy_write_struct(&m_encoder->png, m_encoder->info ? &m_encoder->info : nullptr);
+    if (m_encoder->streaming)
+        deflateEnd(&m_encoder->stream);
+}
+
+void PngBandWriter::Fail(const char *message)
+{
+    qCWarning(lcCapture) << "PNG encoding failed:" << message;
+    m_failed = true;
+}
+
+// Compresses what the stream holds as input, growing m_bytes as needed.
+bool PngBandWriter::Deflate(int flush)
+{
+    Encoder &e = *m_encoder;
+    for (;;) {
+        if (e.used == m_bytes.size()) {
+            // Grows by half; resize() keeps the bytes written.
+            const qint64 wanted
+                = qMax<qint64>(m_bytes.capacity(), e.used + qMax<qint64>(64 * 1024, e.used / 2));
+            if (wanted > std::numeric_limits<int>::max() - 64) {
+                Fail("the picture is too large");
+                return false;
+            }
+            m_bytes.resize(int(wanted));
+        }
+        auto *out = reinterpret_cast<Bytef *>(m_bytes.data() + e.used);
+        e.stream.next_out = out;
+        e.stream.avail_out = uInt(m_bytes.size() - e.used);
+        const int result = deflate(&e.stream, flush);
+        const auto produced = uInt(e.stream.next_out - out);
+        e.crc = crc32(e.crc, out, produced);
+        e.used += produced;
+        const bool inputTaken = flush == Z_NO_FLUSH && e.stream.avail_in == 0;
+        // Z_BUF_ERROR: nothing left to do with this input.
+        if (result == Z_STREAM_END || (inputTaken && result == Z_BUF_ERROR))
+            return true;
+        if (result != Z_OK) {
+            Fail(e.stream.msg ? e.stream.msg : "zlib stopped");
+            return false;
+        }
+        if (inputTaken && e.stream.avail_out != 0)
+            return true;
+    }
+}
+
+bool PngBandWriter::AddRow(const QRgb *pixels)
+{
+    if (m_failed || m_rowsWritten >= m_size.height()) {
+        m_failed = true;
+        return false;
+    }
+    Encoder &e = *m_encoder;
+    uchar *row = e.row.data();
+    if (e.filter == RowFilter::Sub) {
+        e.packSubFiltered(pixels, m_size.width(), row + 1);
+    } else {
+        PackRgb(pixels, m_size.width(), e.raw.data());
+        quint64 best = FilterRow(None, e.raw.data(), e.above.data(), e.rowBytes, row + 1);
+        row[0] = None;
+        for (const FilterType type : { Sub, Up, Average, Paeth }) {
+            const quint64 cost
+                = FilterRow(type, e.raw.data(), e.above.data(), e.rowBytes, e.trial.data());
+            if (cost < best) {
+                best = cost;
+                row[0] = type;
+                std::memcpy(row + 1, e.trial.data(), e.rowBytes);
+            }
+        }
+        e.raw.swap(e.above);
+    }
+    e.adler = e.adler32(e.adler, row, 1 + e.rowBytes);
+    e.stream.next_in = row;
+    e.stream.avail_in = uInt(1 + e.rowBytes);
+    if (!Deflate(Z_NO_FLUSH))
+        return false;
+    ++m_rowsWritten;
+    return true;
 }
 
 bool PngBandWriter::AddRows(const QImage &rows)
@@ -110,21 +381,28 @@ bool PngBandWriter::AddRows(const QImage &rows)
         = rows.format() == QImage::Format_RGB32 || rows.format() == QImage::Format_ARGB32;
     const QImage converted = plain ? QImage() : rows.convertToFormat(QImage::Format_RGB32);
     const QImage &source = plain ? rows : converted;
-    if (!WriteRows(m_encoder->png, source.constBits(), source.height(), source.bytesPerLine())) {
-        m_failed = true;
-        return false;
+    for (int y = 0; y < source.height(); ++y) {
+        if (!AddRow(reinterpret_cast<const QRgb *>(source.constScanLine(y))))
+            return false;
     }
-    m_rowsWritten += rows.height();
     return true;
 }
 
 QByteArray PngBandWriter::Finish()
 {
-    if (m_failed || m_rowsWritten != m_size.height() || !EndPng(m_encoder->png, m_encoder->info)) {
+    if (m_failed || m_rowsWritten != m_size.height() || !Deflate(Z_FINISH)) {
         m_failed = true;
         return QByteArray();
     }
     m_failed = true; // written: no more rows
+    Encoder &e = *m_encoder;
+    m_bytes.resize(int(e.used));
+    AppendBigEndian(&m_bytes, quint32(e.adler));
+    e.crc = crc32(e.crc, reinterpret_cast<const Bytef *>(m_bytes.constData() + e.used), 4);
+    const qsizetype dataBytes = m_bytes.size() - e.dataStart - 8;
+    qToBigEndian(quint32(dataBytes), m_bytes.data() + e.dataStart);
+    AppendBigEndian(&m_bytes, quint32(e.crc));
+    m_bytes.append(EndChunk, EndChunkBytes);
     // The buffer grew in steps; the caller keeps only the file. Done here, on the encoding
     // thread, while the bytes are not shared (otherwise it would be a copy).
     m_bytes.squeeze();

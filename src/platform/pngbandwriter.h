@@ -6,7 +6,7 @@
 #include <memory>
 
 // A PNG (8 bit RGB) written row by row as the rows arrive, into memory. The rows come in order,
-// top to bottom, as RGB32 or ARGB32 (alpha is dropped).
+// top to bottom, as RGB32 or ARGB32 (alpha is dropped); other formats are converted.
 class PngBandWriter
 {
 public:
@@ -22,11 +22,16 @@ public:
 
     // The next rows; false once anything failed or when they would run past the picture.
     bool AddRows(const QImage &rows);
+    // The next row: width() words 0xAARRGGBB (alpha is dropped). Same results as AddRows.
+    bool AddRow(const QRgb *pixels);
     // The whole file, without spare capacity; empty unless every row was written.
     QByteArray Finish();
 
 private:
     struct Encoder;
+    bool Deflate(int flush);
+    void Fail(const char *message);
+
     std::unique_ptr<Encoder> m_encoder;
     QSize m_size;
     int m_rowsWritten = 0;

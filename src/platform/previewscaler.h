@@ -15,6 +15,8 @@ public:
     // Rows of the source starting at line `top`, in order top to bottom (RGB32 or ARGB32; alpha
     // is ignored). Rows of preview rows already written are ignored.
     void AddRows(const QImage &rows, int top);
+    // Source line `sourceY` alone: width() words 0xAARRGGBB. Same rules as AddRows.
+    void AddRow(const QRgb *pixels, int sourceY);
     // The preview; rows no source row reached are black.
     QImage Result();
 
@@ -23,11 +25,18 @@ public:
 private:
     // Writes preview row m_row from the sums and starts the next one.
     void FinishRow();
+    // Adds the column sums of the pending source rows to the sums of preview row m_row.
+    void AddColumnSums();
 
     QSize m_source;
     QSize m_target;
     std::vector<int> m_columnEnd; // one past the last source column of each preview column
     std::vector<quint32> m_sums; // red, green, blue, count per pixel of preview row m_row
+    // Per source column, summed over m_pendingRows rows of preview row m_row: red << 16 | blue,
+    // and green << 8 (two 8 bit values summed in one word until a half could overflow).
+    std::vector<quint32> m_redBlue;
+    std::vector<quint32> m_green;
+    int m_pendingRows = 0;
     int m_row = 0;
     QImage m_result;
 };

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <png.h>
+
 // PNG written band by band, and the banded capture every back end gets from its whole grab.
 class TestPngBandWriter : public QObject
 {
@@ -20,7 +22,88 @@ class TestPngBandWriter : public QObject
         return image.convertToFormat(format);
     }
 
+    // Rows that each filter type suits: a third the sum of a column and a row term (Paeth
+    // leaves zeros), a third each pixel the mean of the one left and the one above (Average
+    // leaves zeros), a third noise with every row given twice (Up leaves zeros).
+    static QImage Varied(const QSize &size)
+    {
+        QRandomGenerator random(5);
+        std::vector<QRgb> columns(size_t(size.width()));
+        for (QRgb &column : columns)
+            column = random.generate() & 0x7f7f7f;
+        QImage image(size, QImage::Format_RGB32);
+        const int third = size.height() / 3;
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            const auto *above
+                = y > 0 ? reinterpret_cast<const QRgb *>(image.scanLine(y - 1)) : nullptr;
+            const QRgb row = random.generate() & 0x7f7f7f;
+            for (int x = 0; x < size.width(); ++x) {
+                if (y < third) {
+                    line[x] = 0xff000000 | (columns[size_t(x)] + row);
+                } else if (y < 2 * third && x > 0) {
+                    const QRgb left = line[x - 1];
+                    line[x] = qRgb((qRed(left) + qRed(above[x])) / 2,
+                        (qGreen(left) + qGreen(above[x])) / 2, (qBlue(left) + qBlue(above[x])) / 2);
+                } else if (y >= 2 * third && y % 2 == 1 && y > 2 * third) {
+                    line[x] = above[x];
+                } else {
+                    line[x] = random.generate() | 0xff000000;
+                }
+            }
+        }
+        return image.convertToFormat(QImage::Format_ARGB32);
+    }
+
     static QImage Rgb(const QImage &image) { return image.convertToFormat(QImage::Format_RGB888); }
+
+    // Decoded by libpng itself, apart from the toolkit's reader; null when it refuses the file.
+    static QImage DecodeWithLibpng(const QByteArray &png)
+    {
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, png.constData(), size_t(png.size())))
+            return QImage();
+        image.format = PNG_FORMAT_RGB;
+        QImage decoded(int(image.width), int(image.height), QImage::Format_RGB888);
+        if (!png_image_finish_read(
+                &image, nullptr, decoded.bits(), decoded.bytesPerLine(), nullptr))
+            return QImage();
+        return decoded;
+    }
+
+    // The preview worked out pixel by pixel: each source pixel counts for the preview pixel its
+    // position falls in; each preview pixel is the mean of its source pixels (black with none,
+    // counted in `uncovered`).
+    static QImage PlainMeans(const QImage &picture, const QSize &size, int *uncovered = nullptr)
+    {
+        const QSize source = picture.size();
+        std::vector<qint64> sums(size_t(size.width() * size.height()) * 4, 0);
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) {
+                const int target = y * size.height() / source.height() * size.width()
+                    + x * size.width() / source.width();
+                const QRgb pixel = picture.pixel(x, y);
+                qint64 *sum = &sums[size_t(target) * 4];
+                sum[0] += qRed(pixel);
+                sum[1] += qGreen(pixel);
+                sum[2] += qBlue(pixel);
+                ++sum[3];
+            }
+        }
+        QImage means(size, QImage::Format_RGB32);
+        for (int ty = 0; ty < size.height(); ++ty) {
+            for (int tx = 0; tx < size.width(); ++tx) {
+                const qint64 *sum = &sums[size_t(ty * size.width() + tx) * 4];
+                if (sum[3] == 0 && uncovered)
+                    ++*uncovered;
+                const qint64 count = qMax<qint64>(1, sum[3]);
+                means.setPixel(
+                    tx, ty, qRgb(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)));
+            }
+        }
+        return means;
+    }
 
 private slots:
     void desktopComesBackAsPng_data()
@@ -35,6 +118,9 @@ private slots:
         QTest::newRow("with alpha") << QSize(64, 64) << int(QImage::Format_ARGB32) << QSize(64, 64);
         QTest::newRow("16-bit desktop")
             << QSize(640, 200) << int(QImage::Format_RGB16) << QSize(160, 50);
+        QTest::newRow("24-bit rows, odd width")
+            << QSize(333, 70) << int(QImage::Format_RGB888) << QSize(160, 33);
+        QTest::newRow("one column") << QSize(1, 300) << int(QImage::Format_RGB32) << QSize(1, 90);
     }
     void desktopComesBackAsPng()
     {
@@ -49,7 +135,68 @@ private slots:
         QCOMPARE(png.size, size);
         QCOMPARE(Rgb(QImage::fromData(png.png, "PNG")), Rgb(desktop));
         QCOMPARE(png.preview.size(), previewSize);
+        QCOMPARE(
+            png.preview, PlainMeans(desktop.convertToFormat(QImage::Format_RGB32), previewSize));
         QCOMPARE(capture.GrabCount(), 1);
+    }
+
+    // The file decodes, with the toolkit and with libpng, to exactly the rows given, whatever the
+    // size, the bands, the row format, the filter and the level.
+    void writerKeepsEveryPixel_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bandRows");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("adaptive");
+        QTest::addColumn<int>("level");
+
+        const int rgb32 = QImage::Format_RGB32;
+        QTest::newRow("one pixel") << QSize(1, 1) << 1 << rgb32 << false << 1;
+        QTest::newRow("one pixel, every filter") << QSize(1, 1) << 1 << rgb32 << true << 1;
+        QTest::newRow("odd width, uneven bands") << QSize(7, 11) << 4 << rgb32 << false << 1;
+        QTest::newRow("width of a few steps and a rest")
+            << QSize(1923, 9) << 2 << rgb32 << false << 1;
+        QTest::newRow("every filter, uneven bands") << QSize(33, 29) << 8 << rgb32 << true << 1;
+        QTest::newRow("one row") << QSize(257, 1) << 64 << rgb32 << false << 6;
+        QTest::newRow("stored, not compressed") << QSize(65, 40) << 16 << rgb32 << false << 0;
+        QTest::newRow("smallest") << QSize(64, 40) << 7 << rgb32 << true << 9;
+        QTest::newRow("alpha is dropped")
+            << QSize(19, 5) << 2 << int(QImage::Format_ARGB32) << false << 1;
+        QTest::newRow("16-bit rows")
+            << QSize(21, 6) << 4 << int(QImage::Format_RGB16) << false << 1;
+        QTest::newRow("24-bit rows")
+            << QSize(21, 6) << 5 << int(QImage::Format_RGB888) << true << 1;
+        QTest::newRow("larger than the first buffer")
+            << QSize(600, 500) << 64 << rgb32 << false << 0;
+    }
+    void writerKeepsEveryPixel()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, bandRows);
+        QFETCH(int, format);
+        QFETCH(bool, adaptive);
+        QFETCH(int, level);
+
+        QImage picture = Varied(size);
+        if (format == QImage::Format_ARGB32) {
+            // Alpha that differs from pixel to pixel, which must not reach the file.
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x)
+                    picture.setPixel(x, y, (picture.pixel(x, y) & 0xffffff) | uint(x * 37) << 24);
+            }
+        }
+        picture = picture.convertToFormat(QImage::Format(format));
+        PngBandWriter writer(size, level,
+            adaptive ? PngBandWriter::RowFilter::Adaptive : PngBandWriter::RowFilter::Sub);
+        for (int top = 0; top < size.height(); top += bandRows)
+            QVERIFY(writer.AddRows(
+                picture.copy(0, top, size.width(), qMin(bandRows, size.height() - top))));
+        const QByteArray png = writer.Finish();
+        QVERIFY(!png.isEmpty());
+        QCOMPARE(png.capacity(), png.size());
+        const QImage expected = Rgb(picture.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(Rgb(QImage::fromData(png, "PNG")), expected);
+        QCOMPARE(DecodeWithLibpng(png), expected);
     }
 
     void nothingGrabbedNothingEncoded()
@@ -69,6 +216,7 @@ private slots:
         QTest::newRow("rows missing") << QList<QSize> { { 8, 3 } } << false;
         QTest::newRow("rows past the end") << QList<QSize> { { 8, 3 }, { 8, 3 } } << false;
         QTest::newRow("wrong width") << QList<QSize> { { 8, 3 }, { 9, 2 } } << false;
+        QTest::newRow("no rows") << QList<QSize> {} << false;
     }
     void rowsThatDoNotFitFail()
     {
@@ -84,9 +232,21 @@ private slots:
             QCOMPARE(QImage::fromData(png, "PNG").size(), QSize(8, 5));
             // No growth slack is handed on (it would be trimmed later by a copy).
             QCOMPARE(png.capacity(), png.size());
+            // Written: nothing more goes in, and there is no second file.
+            QVERIFY(!writer.AddRows(Pattern(QSize(8, 1), QImage::Format_RGB32)));
+            QVERIFY(writer.Finish().isEmpty());
         }
     }
 
+    void emptyPictureIsNoFile()
+    {
+        PngBandWriter writer(QSize(0, 4), 1);
+        QVERIFY(!writer.AddRows(QImage()));
+        QVERIFY(writer.Finish().isEmpty());
+    }
+
+    // Each preview pixel against the mean worked out pixel by pixel, with runs of source
+    // columns of unequal length, and bands that split preview rows.
     // Each preview pixel against the mean worked out pixel by pixel, with runs of source
     // columns of unequal length, and bands that split preview rows.
     void previewMatchesPlainMeans_data()
@@ -94,48 +254,36 @@ private slots:
         QTest::addColumn<QSize>("source");
         QTest::addColumn<QSize>("box");
         QTest::addColumn<int>("bandRows");
+        QTest::addColumn<bool>("white");
 
-        QTest::newRow("uneven runs") << QSize(10, 7) << QSize(3, 3) << 2;
-        QTest::newRow("odd ratio") << QSize(333, 101) << QSize(160, 90) << 64;
-        QTest::newRow("fits already") << QSize(7, 5) << QSize(100, 100) << 3;
-        QTest::newRow("one column") << QSize(1, 9) << QSize(4, 4) << 1;
+        QTest::newRow("uneven runs") << QSize(10, 7) << QSize(3, 3) << 2 << false;
+        QTest::newRow("odd ratio") << QSize(333, 101) << QSize(160, 90) << 64 << false;
+        QTest::newRow("fits already") << QSize(7, 5) << QSize(100, 100) << 3 << false;
+        QTest::newRow("one column") << QSize(1, 9) << QSize(4, 4) << 1 << false;
+        QTest::newRow("desktop") << QSize(1920, 1080) << QSize(320, 180) << 136 << false;
+        // More source rows per preview row than one word per column can sum.
+        QTest::newRow("many rows of white") << QSize(5, 600) << QSize(4, 2) << 64 << true;
+        QTest::newRow("many rows") << QSize(6, 1200) << QSize(4, 2) << 100 << false;
     }
     void previewMatchesPlainMeans()
     {
         QFETCH(QSize, source);
         QFETCH(QSize, box);
         QFETCH(int, bandRows);
+        QFETCH(bool, white);
 
-        const QImage picture = Pattern(source, QImage::Format_RGB32);
+        QImage picture = Pattern(source, QImage::Format_RGB32);
+        if (white)
+            picture.fill(Qt::white);
         PreviewScaler scaler(source, box);
         for (int top = 0; top < source.height(); top += bandRows)
             scaler.AddRows(picture.copy(0, top, source.width(), bandRows), top);
         const QImage preview = scaler.Result();
         const QSize size = PreviewScaler::PreviewSize(source, box);
         QCOMPARE(preview.size(), size);
-
-        // Sums per preview pixel, each source pixel to the one its position falls in.
-        std::vector<int> sums(size_t(size.width() * size.height()) * 4, 0);
-        for (int y = 0; y < source.height(); ++y) {
-            for (int x = 0; x < source.width(); ++x) {
-                const int target = y * size.height() / source.height() * size.width()
-                    + x * size.width() / source.width();
-                const QRgb pixel = picture.pixel(x, y);
-                int *sum = &sums[size_t(target) * 4];
-                sum[0] += qRed(pixel);
-                sum[1] += qGreen(pixel);
-                sum[2] += qBlue(pixel);
-                ++sum[3];
-            }
-        }
-        for (int ty = 0; ty < size.height(); ++ty) {
-            for (int tx = 0; tx < size.width(); ++tx) {
-                const int *sum = &sums[size_t(ty * size.width() + tx) * 4];
-                QVERIFY(sum[3] > 0);
-                QCOMPARE(
-                    preview.pixel(tx, ty), qRgb(sum[0] / sum[3], sum[1] / sum[3], sum[2] / sum[3]));
-            }
-        }
+        int uncovered = 0;
+        QCOMPARE(preview, PlainMeans(picture, size, &uncovered));
+        QCOMPARE(uncovered, 0);
     }
 
     void previewIsTheMeanOfWhatItCovers()
