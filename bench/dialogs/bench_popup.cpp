@@ -178,8 +178,8 @@ int Shots(popupWindow &popup, const QImage &preview, const QString &dir)
         for (int i = 0; i < steps && popup.y() > restY; ++i)
             popup.AnimationEvent();
     };
-    popup.ShowScreenshot("jdoe", "Acme", "editor - main.cpp", QPixmap::fromImage(preview), 5000,
-        Far, QByteArray());
+    popup.ShowScreenshot(
+        "jdoe", "Acme", "editor - main.cpp", QPixmap::fromImage(preview), 5000, Far, QByteArray());
     rise(15);
     ok &= Shot(dir, "screenshot-mid-slide");
     rise(1000);
@@ -193,8 +193,8 @@ int Shots(popupWindow &popup, const QImage &preview, const QString &dir)
     popup.hide();
     QTest::qWait(100);
 
-    popup.ShowScreenshot("jdoe", "Acme", "editor - main.cpp", QPixmap::fromImage(preview), 5000,
-        Far, QByteArray());
+    popup.ShowScreenshot(
+        "jdoe", "Acme", "editor - main.cpp", QPixmap::fromImage(preview), 5000, Far, QByteArray());
     rise(1000);
     if (auto *thumb = popup.findChild<QLabel *>("lblLastScreenshot"))
         QTest::mouseClick(thumb, Qt::LeftButton);
