@@ -70,6 +70,9 @@ popupWindow::popupWindow(QWidget *parent)
     connect(&m_liveTimer, &QTimer::timeout, this, &popupWindow::PopupTimeLive);
     m_animationTimer.blockSignals(true);
     m_liveTimer.blockSignals(true);
+    m_countdownFont = QFont(QStringLiteral("Tahoma"), 10, QFont::Bold);
+    m_countdownFont.setFamilies(
+        { QStringLiteral("Tahoma"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans") });
     // A fixed size also keeps tiling compositors from stretching it over a tile.
     setFixedSize(PopupWidth, PopupHeight);
 }
@@ -200,12 +203,22 @@ void popupWindow::PlaceShowAndSound()
     m_held = false;
     m_elapsed = 0;
 
-    const SettingsProvider::SETTINGS s = SettingsProvider::Instance()->GetSettings();
-    m_soundPath = m_sound.Play(PopupSound::PathForMode(s.soundMode, s.ownSoundPath));
+    m_soundPath = m_sound.Play(SoundPath());
 
     m_animationTimer.blockSignals(false);
     m_liveTimer.blockSignals(false);
     StartAnimation(true);
+}
+
+QString popupWindow::SoundPath()
+{
+    SettingsProvider *settings = SettingsProvider::Instance();
+    if (m_soundGeneration == 0 || settings->Generation() != m_soundGeneration) {
+        const SettingsProvider::SETTINGS s = settings->GetSettings();
+        m_soundSetting = PopupSound::PathForMode(s.soundMode, s.ownSoundPath);
+        m_soundGeneration = settings->Generation();
+    }
+    return m_soundSetting;
 }
 
 void popupWindow::StartAnimation(bool rising)
@@ -398,10 +411,7 @@ void popupWindow::PaintCountdown(QWidget *target)
     } else {
         painter.drawPixmap(ball, m_ball);
     }
-    QFont font(QStringLiteral("Tahoma"), 10, QFont::Bold);
-    font.setFamilies(
-        { QStringLiteral("Tahoma"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans") });
-    painter.setFont(font);
+    painter.setFont(m_countdownFont);
     painter.setPen(Qt::black);
     painter.drawText(ball, Qt::AlignCenter, QString::number(SecondsLeft()));
 }
@@ -409,15 +419,22 @@ void popupWindow::PaintCountdown(QWidget *target)
 void popupWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, Background(width()));
+    painter.drawPixmap(0, 0, Background());
 }
 
-// The popup's picture at a width: the left and right halves of the back picture, so that
-// both rounded ends stay when the popup shrinks to the strip.
-QPixmap popupWindow::Background(int width) const
+// The popup's picture: the left and right halves of the back picture, so that both rounded
+// ends stay when the popup shrinks to the strip.
+const QPixmap &popupWindow::Background() const
 {
     const qreal dpr = devicePixelRatioF();
-    QPixmap result(QSize(width, height()) * dpr);
+    const int width = this->width();
+    const QSize pixels = QSize(width, height()) * dpr;
+    if (!m_background.isNull() && m_background.size() == pixels
+        && m_background.devicePixelRatio() == dpr && m_backgroundPalette == palette().cacheKey())
+        return m_background;
+    m_backgroundPalette = palette().cacheKey();
+    m_background = QPixmap(pixels);
+    QPixmap &result = m_background;
     result.setDevicePixelRatio(dpr);
     result.fill(Qt::transparent);
     QPainter painter(&result);
@@ -450,7 +467,16 @@ void popupWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_ui->stackedWidget->resize(size());
-    QPixmap shape = Background(width());
+    Shape();
+}
+
+// The window's shape: the opaque pixels of its picture.
+void popupWindow::Shape()
+{
+    if (m_shapeSize == size())
+        return;
+    m_shapeSize = size();
+    QPixmap shape = Background();
     shape.setDevicePixelRatio(1.0);
     const QBitmap mask = shape.scaled(size()).mask();
     if (!mask.isNull())
@@ -485,6 +511,30 @@ void popupWindow::hideEvent(QHideEvent *event)
     if ((m_mode == ModeScreenshot || m_mode == ModeStrip) && !m_discarded)
         emit OnPopupWindowClose();
     ClosePreview();
+}
+
+// Made ready once it has its style sheet, so that the first show does not open the labels'
+// fonts, shape the window and create it while the capture is shown.
+void popupWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange && !m_prepared) {
+        m_prepared = true;
+        QMetaObject::invokeMethod(this, &popupWindow::Prepare, Qt::QueuedConnection);
+    }
+}
+
+void popupWindow::Prepare()
+{
+    if (isVisible())
+        return;
+    ensurePolished();
+    for (const QLabel *label : findChildren<QLabel *>())
+        (void)label->fontMetrics().height();
+    (void)QFontMetrics(m_countdownFont).height();
+    Shape();
+    if (ScreenPlacement::HasGlobalPositions())
+        (void)winId();
 }
 
 void popupWindow::closeEvent(QCloseEvent *event)

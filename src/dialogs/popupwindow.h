@@ -3,6 +3,7 @@
 #include "popupsound.h"
 #include "previewwidget.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -79,6 +80,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
 private:
@@ -91,7 +93,14 @@ private:
     // Where the countdown's ball and number are drawn, in the stacked widget.
     QRect CountdownRect() const;
     void PaintCountdown(QWidget *target);
-    QPixmap Background(int width) const;
+    // The popup's picture at its size, made once for each size, scale and palette.
+    const QPixmap &Background() const;
+    // The sound of a show, read again only after the settings were written.
+    QString SoundPath();
+    // Polishes, opens the fonts, shapes and creates the hidden popup ahead of its first show.
+    void Prepare();
+    // Sets the window's mask for its size.
+    void Shape();
 
     QString m_soundPath;
     std::unique_ptr<Ui::popupWindow> m_ui;
@@ -112,6 +121,13 @@ private:
     PopupSound m_sound;
     QPixmap m_back;
     QPixmap m_ball;
+    mutable QPixmap m_background;
+    mutable qint64 m_backgroundPalette = 0;
+    QFont m_countdownFont;
+    quint64 m_soundGeneration = 0;
+    QString m_soundSetting;
+    bool m_prepared = false;
+    QSize m_shapeSize;
     bool m_paintingStack = false;
     // Slide steps whose notice from the window system is still to come.
     int m_quietMoves = 0;

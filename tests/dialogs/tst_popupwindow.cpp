@@ -3,6 +3,7 @@
 #include "popupwindow.h"
 #include "previewwidget.h"
 #include "settingsprovider.h"
+#include "stylesheet.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -401,6 +402,66 @@ private slots:
             QCOMPARE(int(QFileInfo(QFileInfo(file).path()).permissions()) & groupAndOthers, 0);
             QCOMPARE(int(QFileInfo(file).permissions()) & groupAndOthers, 0);
         }
+    }
+
+    // Read once and kept, the sound still follows a change of the settings between two shows.
+    void soundFollowsSettingsBetweenShows()
+    {
+        QList<bool> played;
+        for (int mode : { 0, 1, 1, 0 }) {
+            SettingsProvider::Instance()->SetValue("SOUND_MODE", mode);
+            showShot();
+            played << !m_popup->LastSound().isEmpty();
+            m_popup->hide();
+        }
+        QCOMPARE(played, QList<bool>({ false, true, true, false }));
+    }
+
+    // Given its style sheet, the popup is made ready (polished, its window created) before its
+    // first show, hidden; that show elides the caption in the sheet's font, as later ones do.
+    void readyBeforeTheFirstShow()
+    {
+        QVERIFY(!m_popup->testAttribute(Qt::WA_WState_Created));
+        ApplyStyleSheet(m_popup.get(), ":/design/mac.qss");
+        QCoreApplication::processEvents();
+        QVERIFY(m_popup->testAttribute(Qt::WA_WState_Polished));
+        QVERIFY(m_popup->testAttribute(Qt::WA_WState_Created));
+        QVERIFY(!m_popup->isVisible());
+        const QString name(80, QLatin1Char('W'));
+        QStringList captions;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(!m_popup->ShowScreenshot(name, "Acme", "editor", Shot(), 2000, 10));
+            captions << child<QLabel>("lblCaption")->text();
+            m_popup->hide();
+        }
+        QVERIFY(captions[0].endsWith(QChar(0x2026)));
+        QCOMPARE(captions[0], captions[1]);
+    }
+
+    // The popup's picture is made once for a size and follows the size: the narrow strip keeps
+    // both rounded ends, and back at full width the popup looks as it did before. (The stacked
+    // widget is hidden: its own picture would cover the popup's.)
+    void pictureFollowsTheSize()
+    {
+        auto *stack = child<QStackedWidget>("stackedWidget");
+        const auto picture = [&] {
+            stack->hide();
+            const QImage image = m_popup->grab().toImage();
+            stack->show();
+            return image;
+        };
+        showShot(5000);
+        rise();
+        const QImage whole = picture();
+        QTest::mouseClick(child<QLabel>("lblLastScreenshot"), Qt::LeftButton);
+        QCOMPARE(m_popup->width(), 80);
+        const QImage strip = picture();
+        QCOMPARE(strip.copy(0, 0, 40, 143), whole.copy(0, 0, 40, 143));
+        QCOMPARE(strip.copy(40, 0, 40, 143), whole.copy(247 - 40, 0, 40, 143));
+        m_popup->hide();
+        showShot(5000);
+        rise();
+        QCOMPARE(picture(), whole);
     }
 
     // The copy of the built-in sound is written only when it is missing or not the sound.
