@@ -16,7 +16,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QMetaMethod>
@@ -33,6 +32,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcApi, "kw.api")
 
@@ -61,7 +61,7 @@ struct Trust
 {
     QMutex mutex;
     QString path;
-    QDateTime modified;
+    qint64 modified = 0; // ns since the epoch
     qint64 size = -1;
     QElapsedTimer checked;
     QSslConfiguration config;
@@ -91,12 +91,15 @@ QSslConfiguration TlsConfiguration(int *generation)
         *generation = cache.generation;
         return cache.config;
     }
-    QDateTime modified;
+    qint64 modified = 0;
     qint64 size = -1;
     if (!caFile.isEmpty()) {
-        const QFileInfo file(caFile);
-        modified = file.lastModified().toUTC();
-        size = file.exists() ? file.size() : -1;
+        // stat(2) itself: a file time as QDateTime is local time, a zone lookup each check.
+        struct stat st = {};
+        if (::stat(QFile::encodeName(caFile).constData(), &st) == 0) {
+            modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            size = st.st_size;
+        }
         cache.checked.start();
     }
     if (samePath && cache.modified == modified && cache.size == size) {
