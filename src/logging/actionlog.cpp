@@ -191,7 +191,7 @@ void ActionLog::Write(const char *text)
 {
     if (m_path.isEmpty() || !m_enabled)
         return;
-    const size_t size = strlen(text);
+    const size_t size = text ? strlen(text) : 0;
     for (size_t i = 0; i < size; ++i) {
         // UTF-8 beyond ASCII: as the text's QString would be written
         if (static_cast<unsigned char>(text[i]) >= 0x80) {
@@ -200,7 +200,8 @@ void ActionLog::Write(const char *text)
         }
     }
     AppendLine(m_file, int(size), [text, size](char *p) {
-        memcpy(p, text, size);
+        if (size > 0)
+            memcpy(p, text, size);
         return p + size;
     });
 }

@@ -134,6 +134,14 @@ private slots:
         QCOMPARE(ActionLog::ActionText(code, value), text);
     }
 
+    // As a null QString would be: a line with no text.
+    void nullTextIsAnEmptyLine()
+    {
+        ActionLog log(LogPath(), 0);
+        log.Write(static_cast<const char *>(nullptr));
+        QCOMPARE(StripPrefixes(ReadAll(LogPath())), QByteArray("[T] - Action: \r\n"));
+    }
+
     void linesAndFolderCreation()
     {
         ActionLog log;
