@@ -1,7 +1,8 @@
 // The action log's write path as the working-time tick uses it each second: the nanoseconds of
 // one line (time stamp, text, copy into the buffer) for a free text given as a literal, as a
 // QString, and for a numbered event with a value. Prints the median of several runs of each;
-// exits 1 when a goal is missed.
+// exits 1 when a goal is missed. On a quiet machine a line took 650-1000 ns when it was made
+// through QString::asprintf and toLatin1(); made in a byte buffer it takes 90-120 ns.
 //
 // bench_actionlog [lines per run]   (default 200000)
 
@@ -57,6 +58,6 @@ int main(int argc, char *argv[])
     printf("| event 112 with a value | %.0f |\n", event);
 
     BenchGoals goals;
-    goals.AtMost("tick line (literal)", literal, 800, "ns");
+    goals.AtMost("tick line (literal)", literal, 300, "ns");
     return goals.ExitCode();
 }
