@@ -1,10 +1,63 @@
 #include "actionlog.h"
 
+#include "logbytes.h"
 #include "logclock.h"
 #include "settingsprovider.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+// "[dd-MM-yyyy][hh:mm:ss]": 22 characters for a year of four digits.
+constexpr int PrefixSize = 22;
+const char Separator[] = " - Action: ";
+constexpr int SeparatorSize = int(sizeof(Separator)) - 1;
+
+char *PutPrefix(char *p, int year, int month, int day, int hour, int minute, int second)
+{
+    *p++ = '[';
+    p = LogBytes::PutNumber(p, day, 2);
+    *p++ = '-';
+    p = LogBytes::PutNumber(p, month, 2);
+    *p++ = '-';
+    p = LogBytes::PutNumber(p, year, 4);
+    *p++ = ']';
+    *p++ = '[';
+    p = LogBytes::PutNumber(p, hour, 2);
+    *p++ = ':';
+    p = LogBytes::PutNumber(p, minute, 2);
+    *p++ = ':';
+    p = LogBytes::PutNumber(p, second, 2);
+    *p++ = ']';
+    return p;
+}
+
+// One line, time stamped now, with the text that `putText` writes (`textSize` bytes at most).
+// Short lines are made on the stack.
+template <typename PutText> void AppendLine(LogFile &file, int textSize, PutText putText)
+{
+    const LogClock::Stamp now = LogClock::Now();
+    // room for a year of up to 11 characters
+    const int most = PrefixSize + 7 + SeparatorSize + textSize + 2;
+    char onStack[512];
+    QByteArray onHeap;
+    char *line = onStack;
+    if (most > int(sizeof(onStack))) {
+        onHeap.resize(most);
+        line = onHeap.data();
+    }
+    char *p = PutPrefix(line, now.year, now.month, now.day, now.hour, now.minute, now.second);
+    memcpy(p, Separator, SeparatorSize);
+    p = putText(p + SeparatorSize);
+    *p++ = '\r';
+    *p++ = '\n';
+    file.Append(line, p - line);
+}
+
+} // namespace
 
 ActionLog::ActionLog(const QString &path, int sizeLimitMb)
 {
@@ -55,8 +108,9 @@ QString ActionLog::TimePrefix(const QDateTime &when)
 
 QString ActionLog::TimePrefix(int year, int month, int day, int hour, int minute, int second)
 {
-    return QString::asprintf(
-        "[%02d-%02d-%04d][%02d:%02d:%02d]", day, month, year, hour, minute, second);
+    char prefix[PrefixSize + 7];
+    const char *end = PutPrefix(prefix, year, month, day, hour, minute, second);
+    return QString::fromLatin1(prefix, int(end - prefix));
 }
 
 QString ActionLog::ActionText(int code, const QString &value)
@@ -129,10 +183,25 @@ void ActionLog::Write(int code, const QString &value)
 {
     if (m_path.isEmpty() || !m_enabled)
         return;
-    const LogClock::Stamp now = LogClock::Now();
-    QByteArray line = (TimePrefix(now.year, now.month, now.day, now.hour, now.minute, now.second)
-        + QStringLiteral(" - Action: ") + ActionText(code, value))
-                          .toLatin1();
-    line += "\r\n";
-    m_file.Append(line);
+    const QString text = ActionText(code, value);
+    AppendLine(m_file, text.size(), [&text](char *p) { return LogBytes::PutLatin1(p, text); });
+}
+
+void ActionLog::Write(const char *text)
+{
+    if (m_path.isEmpty() || !m_enabled)
+        return;
+    const size_t size = text ? strlen(text) : 0;
+    for (size_t i = 0; i < size; ++i) {
+        // UTF-8 beyond ASCII: as the text's QString would be written
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            Write(0, QString::fromUtf8(text, int(size)));
+            return;
+        }
+    }
+    AppendLine(m_file, int(size), [text, size](char *p) {
+        if (size > 0)
+            memcpy(p, text, size);
+        return p + size;
+    });
 }

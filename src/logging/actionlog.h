@@ -21,6 +21,8 @@ public:
     void Write(int code, int value);
     // A free-text entry (code 0).
     void Write(const QString &text) { Write(0, text); }
+    // The same for a UTF-8 text, without making a QString of it when it is ASCII.
+    void Write(const char *text);
 
     // The text written after " - Action: " for a code and its value.
     static QString ActionText(int code, const QString &value);

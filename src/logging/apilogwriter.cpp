@@ -1,5 +1,6 @@
 #include "apilogwriter.h"
 
+#include "logbytes.h"
 #include "logclock.h"
 #include "logfile.h"
 #include "settingsprovider.h"
@@ -107,13 +108,6 @@ QString MaskDigests(const QString &text)
 // "\r\n[hh:mm:ss] - " before the text.
 constexpr int EntryHead = 15;
 
-char *PutTwoDigits(char *p, int value)
-{
-    *p++ = char('0' + value / 10 % 10);
-    *p++ = char('0' + value % 10);
-    return p;
-}
-
 // The entry as the file holds it: Latin-1, "?" for what Latin-1 lacks.
 QByteArray EntryBytes(int hour, int minute, int second, const QString &text)
 {
@@ -122,16 +116,14 @@ QByteArray EntryBytes(int hour, int minute, int second, const QString &text)
     *p++ = '\r';
     *p++ = '\n';
     *p++ = '[';
-    p = PutTwoDigits(p, hour);
+    p = LogBytes::PutNumber(p, hour, 2);
     *p++ = ':';
-    p = PutTwoDigits(p, minute);
+    p = LogBytes::PutNumber(p, minute, 2);
     *p++ = ':';
-    p = PutTwoDigits(p, second);
+    p = LogBytes::PutNumber(p, second, 2);
     memcpy(p, "] - ", 4);
     p += 4;
-    const ushort *data = text.utf16();
-    for (int i = 0; i < text.size(); ++i)
-        *p++ = data[i] < 0x100 ? char(data[i]) : '?';
+    p = LogBytes::PutLatin1(p, text);
     *p++ = '\r';
     *p = '\n';
     return entry;

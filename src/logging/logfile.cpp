@@ -105,12 +105,11 @@ void LogFile::SetSizeLimit(qint64 bytes)
     m_limit = qMax<qint64>(bytes, 0);
 }
 
-void LogFile::Append(const QByteArray &entry)
+void LogFile::Append(const char *entry, qint64 size)
 {
     QMutexLocker lock(&m_mutex);
     if (m_path.isEmpty())
         return;
-    qint64 size = entry.size();
     if (m_limit > 0) {
         struct stat st = {};
         // Past the limit by our own count: the file may have been emptied or moved away since
@@ -129,11 +128,11 @@ void LogFile::Append(const QByteArray &entry)
         FlushLocked();
     if (size > BufferSize) {
         if (m_fd >= 0 || OpenLocked())
-            WriteLocked(entry.constData(), size);
+            WriteLocked(entry, size);
         return;
     }
     const int start = m_pending.load();
-    memcpy(m_buffer + start, entry.constData(), size_t(size));
+    memcpy(m_buffer + start, entry, size_t(size));
     m_pending.store(start + int(size), std::memory_order_release);
     if (!m_armed) {
         m_armed = true;

@@ -9,9 +9,9 @@
 
 // An append-only log file kept open. Entries gather in a buffer that is written FlushMs after
 // the first of them, by Flush(), when the object goes, when the application ends and when the
-// program dies of a crash signal or of SIGTERM, SIGINT or SIGHUP it does not handle. The file is private (0600 in a 0700 folder); it is opened
-// again when it was removed or moved away, and emptied before an entry when it has grown past
-// the size limit. Entries may come from any thread.
+// program dies of a crash signal or of SIGTERM, SIGINT or SIGHUP it does not handle. The file is
+// private (0600 in a 0700 folder); it is opened again when it was removed or moved away, and
+// emptied before an entry when it has grown past the size limit. Entries may come from any thread.
 class LogFile
 {
 public:
@@ -28,7 +28,8 @@ public:
     QString Path() const;
     // Bytes; 0: no limit. An entry never exceeds the limit: a longer one is cut to it.
     void SetSizeLimit(qint64 bytes);
-    void Append(const QByteArray &entry);
+    void Append(const QByteArray &entry) { Append(entry.constData(), entry.size()); }
+    void Append(const char *entry, qint64 size);
     void Flush();
 
     // Every log's pending entries.

@@ -44,10 +44,56 @@ class TestLogs : public QObject
 private slots:
     void init() { QFile::remove(LogPath()); }
 
+    void timePrefix_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("padded") << QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3))
+                                << "[05-03-2024][09:07:03]";
+        QTest::newRow("midnight") << QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0))
+                                  << "[01-01-2024][00:00:00]";
+        QTest::newRow("last second of a year")
+            << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)) << "[31-12-2023][23:59:59]";
+        QTest::newRow("leap day") << QDateTime(QDate(2024, 2, 29), QTime(12, 30, 10))
+                                  << "[29-02-2024][12:30:10]";
+        QTest::newRow("short year")
+            << QDateTime(QDate(987, 6, 7), QTime(1, 2, 3)) << "[07-06-0987][01:02:03]";
+        QTest::newRow("long year")
+            << QDateTime(QDate(12345, 6, 7), QTime(1, 2, 3)) << "[07-06-12345][01:02:03]";
+    }
     void timePrefix()
     {
-        const QDateTime when(QDate(2024, 3, 5), QTime(9, 7, 3));
-        QCOMPARE(ActionLog::TimePrefix(when), QString("[05-03-2024][09:07:03]"));
+        QFETCH(QDateTime, when);
+        QFETCH(QString, prefix);
+        QCOMPARE(ActionLog::TimePrefix(when), prefix);
+    }
+
+    // Free text as the file holds it: Latin-1, "?" for what it lacks, whether the text came as
+    // a QString or as UTF-8 bytes.
+    void freeTextBytes_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("ASCII") << QByteArray("Working timer - success")
+                               << QByteArray("Working timer - success");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("Latin-1") << QByteArray("Gr\xc3\xb6\xc3\x9f\x65")
+                                 << QByteArray("Gr\xf6\xdf\x65");
+        QTest::newRow("beyond Latin-1")
+            << QByteArray("5 \xe2\x82\xac, \xe6\x97\xa5") << QByteArray("5 ?, ?");
+        QTest::newRow("longer than a short line") << QByteArray(3000, 'x') << QByteArray(3000, 'x');
+    }
+    void freeTextBytes()
+    {
+        QFETCH(QByteArray, utf8);
+        QFETCH(QByteArray, written);
+        ActionLog log;
+        log.SetPath(LogPath());
+        log.SetEnabled(true);
+        log.Write(utf8.constData());
+        log.Write(QString::fromUtf8(utf8));
+        const QByteArray line = "[T] - Action: " + written + "\r\n";
+        QCOMPARE(StripPrefixes(ReadAll(LogPath())), line + line);
     }
 
     void actionTexts_data()
@@ -86,6 +132,14 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, text);
         QCOMPARE(ActionLog::ActionText(code, value), text);
+    }
+
+    // As a null QString would be: a line with no text.
+    void nullTextIsAnEmptyLine()
+    {
+        ActionLog log(LogPath(), 0);
+        log.Write(static_cast<const char *>(nullptr));
+        QCOMPARE(StripPrefixes(ReadAll(LogPath())), QByteArray("[T] - Action: \r\n"));
     }
 
     void linesAndFolderCreation()
