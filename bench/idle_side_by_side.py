@@ -23,6 +23,7 @@ the end of each window goes to DIR/run-N-NAME.txt.
 
 import argparse
 import os
+import shlex
 import re
 import shutil
 import signal
@@ -238,7 +239,9 @@ def start_client(processes, args, tmp, name, env, port, xmpp_port, ca, login):
     for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
         os.makedirs(client_env[key], mode=0o700, exist_ok=True)
     program = os.path.join(args.build_dir, "bench", "core", "bench_idleclient")
-    proc = processes.start(name, [program, "--api-url", f"https://127.0.0.1:{port}",
+    # KW_BENCH_CLIENT_PREFIX runs the client under a tool, e.g. "valgrind --tool=callgrind"
+    prefix = shlex.split(os.environ.get("KW_BENCH_CLIENT_PREFIX", ""))
+    proc = processes.start(name, prefix + [program, "--api-url", f"https://127.0.0.1:{port}",
                                   "--chat-port", str(xmpp_port), "--ca", ca, "--login", login,
                                   "--password", login + "-pass"],
                            env=client_env, stdout=subprocess.PIPE,
