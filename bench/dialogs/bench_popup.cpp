@@ -3,7 +3,9 @@
 // sheet, a countdown of one second (POPUP_TIMEOUT 1), the slide up and down to the end.
 // For the first show and for later ones: task-clock and user-space instructions of the GUI
 // thread (perf_event_open; CPU time from getrusage where counters are not allowed), split into
-// the show call, the rise (with the first paint), the countdown and the fall.
+// the show call, the rise (with the first paint), the countdown and the fall. For the whole show
+// also: the CPU time of all threads, the context switches of each thread (/proc/self/task) and
+// the X events the toolkit received, by kind.
 //
 //   bench_popup [shows]          (default 6: the first and five later ones)
 //   bench_popup shots DIR        pictures of the desktop (import -window root) with the popup
@@ -20,7 +22,10 @@
 #include "stylesheet.h"
 #include "tempxdg.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLinearGradient>
@@ -35,8 +40,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <map>
 #include <vector>
+
+#include <xcb/xproto.h>
 
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>
@@ -101,6 +110,72 @@ private:
 
     int m_clock = -1;
     int m_instructions = -1;
+};
+
+// CPU time (ms) of all the process's threads.
+double ProcessMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Voluntary plus involuntary context switches so far, by thread name (threads of one name summed).
+std::map<QByteArray, long> ContextSwitches()
+{
+    std::map<QByteArray, long> result;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + "/comm"));
+        QFile status(tasks.filePath(tid + "/status"));
+        if (!comm.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll().trimmed();
+        long switches = 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:")
+                || line.startsWith("nonvoluntary_ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+        }
+        result[name] += switches;
+    }
+    return result;
+}
+
+// Counts the X events the toolkit hands on, by kind.
+class XEventCounter : public QAbstractNativeEventFilter
+{
+public:
+    std::map<int, long> counts;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
+    {
+        if (eventType == "xcb_generic_event_t")
+            ++counts[static_cast<xcb_generic_event_t *>(message)->response_type & 0x7f];
+        return false;
+    }
+};
+
+QByteArray XEventName(int type)
+{
+    static const char *const names[] = { "Error", "Reply", "KeyPress", "KeyRelease",
+        "ButtonPress", "ButtonRelease", "MotionNotify", "EnterNotify", "LeaveNotify", "FocusIn",
+        "FocusOut", "KeymapNotify", "Expose", "GraphicsExpose", "NoExposure", "VisibilityNotify",
+        "CreateNotify", "DestroyNotify", "UnmapNotify", "MapNotify", "MapRequest", "ReparentNotify",
+        "ConfigureNotify", "ConfigureRequest", "GravityNotify", "ResizeRequest",
+        "CirculateNotify", "CirculateRequest", "PropertyNotify", "SelectionClear",
+        "SelectionRequest", "SelectionNotify", "ColormapNotify", "ClientMessage", "MappingNotify",
+        "GenericEvent" };
+    return type < int(sizeof names / sizeof *names) ? QByteArray(names[type])
+                                                    : "event " + QByteArray::number(type);
+}
+
+// What one whole show cost the process.
+struct ShowTotals
+{
+    double processMs = 0;
+    std::map<QByteArray, long> switches; // by thread name
+    std::map<int, long> events; // by X event kind
 };
 
 enum Phase { ShowCall, Rise, Countdown, Fall, Phases };
@@ -269,9 +344,15 @@ int main(int argc, char *argv[])
         return Shots(popup, preview, QString::fromLocal8Bit(argv[2]));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     ThreadCounters counters;
+    XEventCounter xEvents;
+    app.installNativeEventFilter(&xEvents);
     std::vector<Show> results;
+    std::vector<ShowTotals> totals;
     for (int i = 0; i < shows; ++i) {
         Show show;
+        xEvents.counts.clear();
+        const std::map<QByteArray, long> switchesBefore = ContextSwitches();
+        const double processBefore = ProcessMs();
         auto mark = [&](Phase phase) {
             const auto now = counters.Now();
             show.ms[phase] = now.first;
@@ -296,6 +377,15 @@ int main(int argc, char *argv[])
         loop.exec();
         mark(Fall);
         popup.removeEventFilter(&watch);
+        ShowTotals total;
+        total.processMs = ProcessMs() - processBefore;
+        for (const auto &thread : ContextSwitches()) {
+            const auto before = switchesBefore.find(thread.first);
+            total.switches[thread.first]
+                = thread.second - (before == switchesBefore.end() ? 0 : before->second);
+        }
+        total.events = xEvents.counts;
+        totals.push_back(total);
 
         // From marks to the cost of each phase.
         double lastMs = start.first;
@@ -335,5 +425,47 @@ int main(int argc, char *argv[])
     print("first show", { results.front() });
     if (results.size() > 1)
         print("later (med)", std::vector<Show>(results.begin() + 1, results.end()));
+
+    // Whole shows: process CPU, context switches by thread, X events by kind.
+    auto printTotals = [](const char *what, const std::vector<ShowTotals> &set) {
+        std::vector<double> ms;
+        std::map<QByteArray, std::vector<double>> switches;
+        std::map<int, std::vector<double>> events;
+        for (const ShowTotals &t : set) {
+            ms.push_back(t.processMs);
+            for (const auto &s : t.switches)
+                switches[s.first];
+            for (const auto &e : t.events)
+                events[e.first];
+        }
+        for (const ShowTotals &t : set) {
+            for (auto &s : switches) {
+                const auto found = t.switches.find(s.first);
+                s.second.push_back(found == t.switches.end() ? 0.0 : double(found->second));
+            }
+            for (auto &e : events) {
+                const auto found = t.events.find(e.first);
+                e.second.push_back(found == t.events.end() ? 0.0 : double(found->second));
+            }
+        }
+        double allSwitches = 0;
+        for (const auto &s : switches)
+            allSwitches += Median(s.second);
+        double allEvents = 0;
+        for (const auto &e : events)
+            allEvents += Median(e.second);
+        std::printf("%-12s  process %.2f ms  context switches %.0f:", what, Median(ms), allSwitches);
+        for (const auto &s : switches)
+            std::printf(" %s %.0f", s.first.constData(), Median(s.second));
+        std::printf("\n%-12s  X events %.0f:", "", allEvents);
+        for (const auto &e : events)
+            std::printf(" %s %.0f", XEventName(e.first).constData(), Median(e.second));
+        std::printf("\n");
+    };
+    std::printf("whole show: CPU time of all threads, context switches by thread, X events "
+                "received by kind\n");
+    printTotals("first show", { totals.front() });
+    if (totals.size() > 1)
+        printTotals("later (med)", std::vector<ShowTotals>(totals.begin() + 1, totals.end()));
     return 0;
 }
