@@ -5,6 +5,7 @@ set -euo pipefail
 PACKAGES=(
     cmake g++ make pkg-config
     qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev qtmultimedia5-dev
+    libqt5x11extras5-dev
     libqxmpp-dev libssl-dev libcpp-httplib-dev
     libx11-dev libxi-dev libxss-dev libxtst-dev libxrandr-dev libpng-dev scrot
     xvfb xauth xdotool x11-utils imagemagick
