@@ -3,6 +3,7 @@
 
 #include "geometrynotice.h"
 #include "intervals.h"
+#include "quietwindow.h"
 #include "previewwidget.h"
 #include "screenplacement.h"
 #include "settingsprovider.h"
@@ -15,6 +16,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -225,7 +227,30 @@ void popupWindow::StartAnimation(bool rising)
 {
     m_rising = rising;
     m_quietMoves = 0;
+    QuietSlide(true);
     m_animationTimer.start(Intervals::Scaled(m_stepInterval));
+}
+
+// The steps are asked for by move() as usual, so the widget and the toolkit's window always
+// know where the popup is; only the server's answers to each step are spared.
+void popupWindow::QuietSlide(bool quiet)
+{
+    const QWindow *window = windowHandle();
+    if (quiet && !m_heldNotices && window && isVisible()) {
+        m_heldNotices = QuietWindow::Pause(window->winId());
+    } else if (!quiet && m_heldNotices) {
+        if (window)
+            QuietWindow::Resume(window->winId(), m_heldNotices);
+        m_heldNotices = 0;
+    }
+}
+
+// The notices come back before the window is unmapped: the toolkit must hear of that.
+void popupWindow::setVisible(bool visible)
+{
+    if (!visible)
+        QuietSlide(false);
+    QWidget::setVisible(visible);
 }
 
 void popupWindow::AnimationEvent()
@@ -234,6 +259,7 @@ void popupWindow::AnimationEvent()
         if (y() <= m_restRect.top()) {
             m_elapsed = 0;
             m_animationTimer.stop();
+            QuietSlide(false);
             m_liveTimer.start(Intervals::Scaled(Intervals::PopupTick));
         } else {
             SlideTo(qMax(m_restRect.top(), y() - RiseStep));
@@ -250,7 +276,8 @@ void popupWindow::SlideTo(int top)
 {
     if (top == y())
         return;
-    ++m_quietMoves;
+    if (!m_heldNotices)
+        ++m_quietMoves;
     move(x(), top);
 }
 
@@ -340,6 +367,8 @@ void popupWindow::OpenPreview()
     m_ui->lblPopupText->hide();
     m_ui->btnDiscard->show();
 
+    // Clicked while still rising: the toolkit must hear of the new size.
+    QuietSlide(false);
     setFixedSize(StripWidth, height());
     const QRect area = ScreenPlacement::PrimaryArea();
     move(area.x() + area.width() - StripWidth - 1, area.y() + area.height() - height() - 1);

@@ -54,6 +54,8 @@ public:
     bool IsDiscarded() const { return m_discarded; }
     // Whole seconds left on the countdown.
     int SecondsLeft() const { return (m_liveTime - m_elapsed) / 1000; }
+    // Whether the window system's notices of each slide step are held back now.
+    bool IsSlidingQuietly() const { return m_heldNotices != 0; }
     // The file the last show handed to the sound player (empty when silent).
     QString LastSound() const { return m_soundPath; }
     PreviewWidget *Preview() const { return m_preview; }
@@ -80,6 +82,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void setVisible(bool visible) override;
     void changeEvent(QEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
@@ -88,6 +91,8 @@ private:
     void StartAnimation(bool rising);
     // One step of the slide to `top`.
     void SlideTo(int top);
+    // Holds back the window system's notices of the slide's steps, or lets them through again.
+    void QuietSlide(bool quiet);
     void OpenPreview();
     void ClosePreview();
     // Where the countdown's ball and number are drawn, in the stacked widget.
@@ -131,4 +136,6 @@ private:
     bool m_paintingStack = false;
     // Slide steps whose notice from the window system is still to come.
     int m_quietMoves = 0;
+    // What QuietWindow::Pause took while the slide runs; 0 when nothing is held back.
+    quint32 m_heldNotices = 0;
 };

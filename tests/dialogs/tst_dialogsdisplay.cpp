@@ -7,6 +7,7 @@
 #include "settingsprovider.h"
 #include "stopreminder.h"
 #include "testmain.h"
+#include "windownotices.h"
 
 #include <QDir>
 #include <QLabel>
@@ -16,9 +17,7 @@
 #include <QSignalSpy>
 #include <QWindow>
 
-#include <X11/Xlib.h>
-
-#include <memory>
+#include <xcb/xproto.h>
 
 // Counts the moves a window hears of from the window system.
 class MoveCounter : public QObject
@@ -34,21 +33,6 @@ public:
         return false;
     }
 };
-
-// Where the X server has a top-level window, asked on a connection of our own.
-static QPoint ServerPosition(WId window)
-{
-    const std::unique_ptr<Display, int (*)(Display *)> display(
-        XOpenDisplay(nullptr), XCloseDisplay);
-    if (!display)
-        return QPoint(-99999, -99999);
-    int x = -99999;
-    int y = -99999;
-    Window child = 0;
-    XTranslateCoordinates(
-        display.get(), Window(window), DefaultRootWindow(display.get()), 0, 0, &x, &y, &child);
-    return QPoint(x, y);
-}
 
 // The popup and the dialogs on a real X display: the popup's ride, the preview, and the
 // pictures of each window kept in <build>/screenshots/ for a look.
@@ -148,7 +132,7 @@ private slots:
             counter.window = popup.windowHandle();
             QTRY_COMPARE_WITH_TIMEOUT(popup.pos(), rest, 5000);
             QTest::qWait(50);
-            QCOMPARE(ServerPosition(popup.windowHandle()->winId()), rest);
+            QCOMPARE(kwtest::ServerPosition(popup.windowHandle()->winId()), rest);
             QCOMPARE(popup.windowHandle()->position(), rest);
             QCOMPARE(popup.mapToGlobal(QPoint(0, 0)), rest);
             QTRY_VERIFY_WITH_TIMEOUT(!popup.isVisible(), 10000);
@@ -176,6 +160,97 @@ private slots:
         while (popup.y() > restY)
             popup.AnimationEvent();
         QTest::qWait(100);
+        popup.hide();
+    }
+
+    // While it slides, the server neither reports the popup's steps nor asks for the rows each
+    // step uncovers; the widget still knows where it is at each step.
+    void slideStepsAreNotHeardBack()
+    {
+        popupWindow popup;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        popup.ShowScreenshot(
+            "jdoe", "Acme Corporation", "main.cpp - editor", Desktop(), 60000, 1000000);
+        QTest::qWait(100); // the map and its first paint
+        QVERIFY(popup.IsSlidingQuietly());
+        const kwtest::WindowNotices notices(popup.windowHandle()->winId());
+        for (int i = 0; i < 25; ++i) {
+            popup.AnimationEvent();
+            QCoreApplication::processEvents();
+        }
+        const QPoint step(area.x() + area.width() - 247 - 1, area.y() + area.height() + 10 - 25 * 5);
+        QCOMPARE(popup.pos(), step);
+        kwtest::WindowNotices::settle();
+        QCOMPARE(kwtest::ServerPosition(popup.windowHandle()->winId()), step);
+        QCOMPARE(notices.seen(XCB_CONFIGURE_NOTIFY), 0);
+        QCOMPARE(notices.seen(XCB_PROPERTY_NOTIFY), 0);
+        if (kwtest::ServerKeepsPixels())
+            QCOMPARE(notices.seen(XCB_EXPOSE), 0);
+        popup.hide();
+        QVERIFY(!popup.IsSlidingQuietly());
+    }
+
+    // However the slide ends, the popup rests where the server has it and hears the server
+    // again: another client's move and property change reach it.
+    void noticesReturnAfterTheSlide_data()
+    {
+        QTest::addColumn<QString>("ride");
+        QTest::newRow("rise to rest") << "rise";
+        QTest::newRow("replaced mid-rise") << "replace rising";
+        QTest::newRow("replaced mid-fall") << "replace falling";
+        QTest::newRow("hidden mid-rise, shown again") << "hide rising";
+        QTest::newRow("preview opened mid-rise") << "preview rising";
+    }
+    void noticesReturnAfterTheSlide()
+    {
+        QFETCH(QString, ride);
+        popupWindow popup;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const int width = ride == "preview rising" ? 80 : 247;
+        const QPoint rest(area.x() + area.width() - width - 1, area.y() + area.height() - 143 - 1);
+        auto show = [&] {
+            return popup.ShowScreenshot(
+                "jdoe", "Acme Corporation", "main.cpp - editor", Desktop(), 60000, 1000000);
+        };
+        auto steps = [&](int count) {
+            for (int i = 0; i < count && popup.isVisible(); ++i) {
+                popup.AnimationEvent();
+                QCoreApplication::processEvents();
+            }
+        };
+        QVERIFY(!show());
+        QTest::qWait(50);
+        if (ride == "replace rising" || ride == "hide rising" || ride == "preview rising") {
+            steps(12);
+            QVERIFY(popup.y() > rest.y());
+        } else if (ride == "replace falling") {
+            steps(1000);
+            QTest::mouseClick(popup.findChild<QWidget *>("lblClose"), Qt::LeftButton);
+            steps(5);
+            QVERIFY(popup.y() > rest.y());
+        }
+        if (ride.startsWith("replace")) {
+            QVERIFY(popup.Replace(show, [](const QString &) {}, { "close", "show" }));
+        } else if (ride == "hide rising") {
+            popup.hide();
+            QVERIFY(!show());
+        } else if (ride == "preview rising") {
+            QTest::mouseClick(popup.findChild<QWidget *>("lblLastScreenshot"), Qt::LeftButton);
+            QVERIFY(!popup.IsSlidingQuietly());
+        }
+        QTest::qWait(50);
+        steps(1000);
+        QCOMPARE(popup.pos(), rest);
+        QVERIFY(!popup.IsSlidingQuietly());
+        QTest::qWait(50);
+        QCOMPARE(kwtest::ServerPosition(popup.windowHandle()->winId()), rest);
+        QCOMPARE(popup.windowHandle()->position(), rest);
+
+        const kwtest::WindowNotices notices(popup.windowHandle()->winId());
+        const QPoint moved = rest - QPoint(100, 50);
+        kwtest::TouchFromOutside(popup.windowHandle()->winId(), moved);
+        QTRY_COMPARE(popup.pos(), moved);
+        QTRY_VERIFY(notices.seen(XCB_PROPERTY_NOTIFY) > 0);
         popup.hide();
     }
 
