@@ -3,8 +3,8 @@
 
 #include "geometrynotice.h"
 #include "intervals.h"
-#include "quietwindow.h"
 #include "previewwidget.h"
+#include "quietwindow.h"
 #include "screenplacement.h"
 #include "settingsprovider.h"
 

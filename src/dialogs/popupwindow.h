@@ -50,6 +50,8 @@ public:
     // The rich text of the short-link message; the URL is escaped.
     static QString ShortUrlText(const QString &url);
 
+    void setVisible(bool visible) override;
+
     int Mode() const { return m_mode; }
     bool IsDiscarded() const { return m_discarded; }
     // Whole seconds left on the countdown.
@@ -82,7 +84,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void setVisible(bool visible) override;
     void changeEvent(QEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
