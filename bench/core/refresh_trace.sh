@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The system calls (strace -c) or a profile (perf record) of the client's roster refreshes only:
-# bench_refresh signs in and waits, the tool is attached to all its threads, the refreshes run,
-# the tool is stopped.
+# The system calls (strace -c), a profile (perf record) or the instructions (callgrind) of the
+# client's roster refreshes only: bench_refresh signs in and waits, the tool is attached to all
+# its threads (callgrind: its instrumentation is switched on), the refreshes run, the tool is
+# stopped.
 #
-#   bench/core/refresh_trace.sh strace|perf [refreshes] [unchanged|changed|none] [shown|hidden]
+#   bench/core/refresh_trace.sh strace|perf|callgrind [refreshes] [unchanged|changed|none]
+#                               [shown|hidden]
 #
-# Run from the source folder; KW_BUILD_DIR names the build folder (default build). strace's
-# table goes to stdout; perf's data to $KW_TRACE_DIR/perf.data (default /tmp/refresh-trace),
-# read with `perf report -i DIR/perf.data --no-children`.
+# Run from the source folder; KW_BUILD_DIR names the build folder (default build), KW_BENCH_BINARY
+# another bench_refresh to run. strace's table goes to stdout; perf's data to
+# $KW_TRACE_DIR/perf.data (default /tmp/refresh-trace), read with
+# `perf report -i DIR/perf.data --no-children`; callgrind's totals to stdout, its data to
+# $KW_TRACE_DIR/callgrind.out. Instruction counts do not depend on the machine's load: compare
+# them with those of the same number of refreshes in "none" mode.
 set -euo pipefail
 tool=${1:?strace or perf}
 refreshes=${2:-10}
@@ -20,7 +25,12 @@ mkdir -p "$out"
 cd "$build"
 rm -f "$out/go" "$out/bench.txt"
 mkfifo "$out/go"
-bench/core/bench_refresh "$refreshes" "$mode" "$window" hold <"$out/go" >"$out/bench.txt" 2>&1 &
+prefix=()
+if [[ $tool == callgrind ]]; then
+    prefix=(valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out/callgrind.out")
+fi
+"${prefix[@]}" "${KW_BENCH_BINARY:-bench/core/bench_refresh}" "$refreshes" "$mode" "$window" hold \
+    <"$out/go" >"$out/bench.txt" 2>&1 &
 bench=$!
 exec 3>"$out/go"
 # Waits for a line of the benchmark's output.
@@ -44,20 +54,29 @@ strace)
 perf)
     perf record -q -g --call-graph dwarf -F 2000 -o "$out/perf.data" -p "$pid" &
     ;;
+callgrind)
+    callgrind_control -i on "$pid" >/dev/null
+    ;;
 *)
     echo "unknown tool $tool" >&2
     kill "$bench"
     exit 1
     ;;
 esac
-tracer=$!
+tracer=
+[[ $tool == callgrind ]] || tracer=$!
 sleep 2 # the tool is attached
 echo go >&3
 await '^done' || true
-kill -INT "$tracer"
-wait "$tracer" || true
+if [[ -n $tracer ]]; then
+    kill -INT "$tracer"
+    wait "$tracer" || true
+else
+    callgrind_control -i off "$pid" >/dev/null
+fi
 exec 3>&-
 wait "$bench" || true
 rm -f "$out/go"
 cat "$out/bench.txt"
 if [[ $tool == strace ]]; then cat "$out/strace.txt"; fi
+if [[ $tool == callgrind ]]; then callgrind_annotate "$out/callgrind.out" | grep -m1 "PROGRAM TOTALS"; fi
