@@ -15,13 +15,10 @@
 #include "benchgoals.h"
 #include "benchsignin.h"
 #include "clientallocator.h"
-#include "kwresources.h"
 #include "offlinestorage.h"
-#include "privatexvfb.h"
 #include "referenceservice.h"
 #include "rosterwindow.h"
 #include "settingsprovider.h"
-#include "tempxdg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -239,34 +236,24 @@ int main(int argc, char *argv[])
         fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
         return 1;
     }
-    kwtest::PrivateXvfb xvfb;
-    if (!xvfb.start({ "-screen", "0", qEnvironmentVariable("KW_BENCH_SCREEN", "3840x2160x24") })) {
-        fprintf(stderr, "no Xvfb\n");
+    BenchClientProcess process;
+    const QString startError
+        = process.Start(argc, argv, qEnvironmentVariable("KW_BENCH_SCREEN", "3840x2160x24"));
+    if (!startError.isEmpty()) {
+        fprintf(stderr, "%s\n", qPrintable(startError));
         return 1;
     }
-    qputenv("DISPLAY", xvfb.display());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QT_XCB_GL_INTEGRATION", "none"); // as the client's main() does
-    if (qEnvironmentVariableIsEmpty("KW_BUILD_DIR"))
-        qputenv("KW_BUILD_DIR", QDir::currentPath().toUtf8());
-    kwtest::TempXdg xdg;
-    QApplication app(argc, argv);
-    app.setApplicationName("Kestrelworkshop Client");
-    app.setOrganizationName("kestrelworkshop");
-    app.setQuitOnLastWindowClosed(false);
-    KwInitResources();
     if (!PaintDesktop(desktop)) {
         fprintf(stderr, "the desktop could not be painted (bench_capture built?)\n");
         return 1;
     }
 
     kwtest::ReferenceService service;
-    if (!service.start()) {
-        fprintf(stderr, "the reference service did not start (run from the build folder)\n");
+    const QString serviceError = BenchClientProcess::StartService(service);
+    if (!serviceError.isEmpty()) {
+        fprintf(stderr, "%s\n", qPrintable(serviceError));
         return 1;
     }
-    SettingsProvider::Instance()->GetSettings();
-    service.configureClient();
     SettingsProvider::Instance()->SetValue("POPUP_TIMEOUT", 1);
 
     printf("resident memory at start: %.1f MB\n", ResidentKb() / 1024.0);

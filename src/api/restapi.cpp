@@ -635,6 +635,7 @@ void RestAPI::LimitAnswer(QNetworkReply *reply)
 
 void RestAPI::ResetUser()
 {
+    m_membersRead.clear();
     m_memberId = 0;
     m_hashKey.clear();
     m_profilePictureUrl = QUrl();
@@ -1203,41 +1204,27 @@ void RestAPI::HandleTeams(const XmlAnswerReader &reader, const QString &text)
 void RestAPI::HandleMembers(const XmlAnswerReader &reader)
 {
     Log(QString("CurrentState: GetUsersState for team: %1").arg(m_currentTeamId));
-    const QString message = ErrorsMessage(reader);
+    const QString &text = reader.Text();
+    const QByteArray digest = Digest(QByteArray::fromRawData(
+        reinterpret_cast<const char *>(text.constData()), text.size() * int(sizeof(QChar))));
+    auto known = m_membersRead.constFind(m_currentTeamId);
+    const bool same = known != m_membersRead.constEnd() && known->digest == digest;
+    // An answer read before had no errors.
+    const QString message = same ? QString() : ErrorsMessage(reader);
     if (!message.isEmpty()) {
+        m_membersRead.remove(m_currentTeamId);
         Log("CurrentState: GetUsersState error.Emit error signal");
         emit ApiDataError(GetUsersState, message);
         Log("CurrentState: GetUsersState error.Signal emitted");
     } else {
         Log("CurrentState: GetUsersState no error. Try to read users from answer");
-        const QString item = QLatin1String(ApiFields::ListItem);
-        const int n = reader.count(item);
-        for (int i = 0; i < n; ++i) {
-            auto v = [&](const char *field) {
-                return reader.item(item, QLatin1String(field), i).toString();
-            };
-            RosterManager::ROSTER_ITEM member;
-            member.memberId = reader.item(item, QLatin1String("Member_ID"), i).toInt();
-            member.roomId = m_currentTeamId;
-            member.fullName = v("Member_NameF") + ' ' + v("Member_NameL");
-            member.userName = v("Member_Username");
-            member.memo = v("Contractor_Memo");
-            member.timeText = v("Contractor_Time");
-            const QString chatStatus = v("Member_ChatStatus");
-            const QString activityUrl = v("Contractor_ActivityPicture");
-            member.isWorking = !activityUrl.isEmpty()
-                && RosterManager::StatusFromText(chatStatus, true) != RosterManager::STATUS_OFFLINE;
-            member.status = RosterManager::StatusFromText(chatStatus, member.isWorking);
-
-            PictureQueue::Entry picture;
-            picture.memberId = member.memberId;
-            picture.teamId = m_currentTeamId;
-            picture.url = QUrl(v("Member_ProfilePicture"));
-            m_avatars.Append(picture);
-            picture.url = QUrl(activityUrl);
-            m_snapshots.Append(picture);
-
-            m_roster.AddMember(m_currentTeamId, member);
+        if (!same)
+            known = m_membersRead.insert(m_currentTeamId, ReadMembers(reader, digest));
+        const MembersRead &read = known.value();
+        for (int i = 0; i < read.members.size(); ++i) {
+            m_avatars.Append(read.avatars.at(i));
+            m_snapshots.Append(read.activity.at(i));
+            m_roster.AddMember(m_currentTeamId, read.members.at(i));
         }
         Log("CurrentState: GetUsersState no error. Users were readed");
         emit ApiDataOk(GetUsersState, 0);
@@ -1251,6 +1238,42 @@ void RestAPI::HandleMembers(const XmlAnswerReader &reader)
     Log("Send query for next team");
     SendQueryForNextTeam(m_currentTeamId);
     Log("Send query for next team - ok");
+}
+
+RestAPI::MembersRead RestAPI::ReadMembers(
+    const XmlAnswerReader &reader, const QByteArray &digest) const
+{
+    MembersRead read;
+    read.digest = digest;
+    const QString item = QLatin1String(ApiFields::ListItem);
+    const int n = reader.count(item);
+    for (int i = 0; i < n; ++i) {
+        auto v = [&](const char *field) {
+            return reader.item(item, QLatin1String(field), i).toString();
+        };
+        RosterManager::ROSTER_ITEM member;
+        member.memberId = reader.item(item, QLatin1String("Member_ID"), i).toInt();
+        member.roomId = m_currentTeamId;
+        member.fullName = v("Member_NameF") + ' ' + v("Member_NameL");
+        member.userName = v("Member_Username");
+        member.memo = v("Contractor_Memo");
+        member.timeText = v("Contractor_Time");
+        const QString chatStatus = v("Member_ChatStatus");
+        const QString activityUrl = v("Contractor_ActivityPicture");
+        member.isWorking = !activityUrl.isEmpty()
+            && RosterManager::StatusFromText(chatStatus, true) != RosterManager::STATUS_OFFLINE;
+        member.status = RosterManager::StatusFromText(chatStatus, member.isWorking);
+
+        PictureQueue::Entry picture;
+        picture.memberId = member.memberId;
+        picture.teamId = m_currentTeamId;
+        picture.url = QUrl(v("Member_ProfilePicture"));
+        read.avatars.append(picture);
+        picture.url = QUrl(activityUrl);
+        read.activity.append(picture);
+        read.members.append(member);
+    }
+    return read;
 }
 
 void RestAPI::MarkTeamLoaded(int teamId)

@@ -333,7 +333,17 @@ private:
 
     void HandleLogin(const XmlAnswerReader &reader);
     void HandleTeams(const XmlAnswerReader &reader, const QString &text);
+    // Each team's members as read from its last members answer, and that answer's digest: the
+    // same answer again is not read again.
+    struct MembersRead
+    {
+        QByteArray digest;
+        QList<RosterManager::ROSTER_ITEM> members;
+        QList<PictureQueue::Entry> avatars;
+        QList<PictureQueue::Entry> activity;
+    };
     void HandleMembers(const XmlAnswerReader &reader);
+    MembersRead ReadMembers(const XmlAnswerReader &reader, const QByteArray &digest) const;
     // True when the answer failed (and was handled as such).
     bool HandleAnswer(const Answer &answer);
     void LogSslErrors(const QUrl &url, const QList<QSslError> &errors);
@@ -404,6 +414,8 @@ private:
         QPixmap picture;
     };
     QList<Ahead> m_ahead;
+    QHash<int, MembersRead> m_membersRead; // by team
+
     qreal m_pictureScale = 1.0;
     PictureFetcher m_fetcher;
     QList<Prefetch> m_prefetches; // in the order asked

@@ -3,6 +3,7 @@
 #include "knownimagereader.h"
 #include "settingsprovider.h"
 #include "statustraits.h"
+#include "teamsmenu.h"
 
 #include <QAction>
 #include <QFile>
@@ -223,12 +224,22 @@ void TrayIcon::RebuildTeams(const QList<QPair<int, QString>> &teams)
                 remembered = a->property(TeamIdProperty);
         }
     }
+    const auto keepsCheck = [&remembered](int teamId) {
+        return remembered.isValid() && remembered.toInt() == teamId;
+    };
+    // The same teams: the entries stay, only their checks are set as new ones would have them.
+    if (TeamsMenu::ListsEntries(m_teamsMenu, teams)) {
+        const QList<QAction *> entries = m_teamsMenu->actions();
+        for (int i = 0; i < entries.size(); ++i)
+            entries.at(i)->setChecked(keepsCheck(teams.at(i).first));
+        return;
+    }
     m_teamsMenu->clear();
     for (const auto &team : teams) {
         QAction *a = m_teamsMenu->addAction(team.second);
         a->setCheckable(true);
         a->setProperty(TeamIdProperty, team.first);
-        if (remembered.isValid() && remembered.toInt() == team.first)
+        if (keepsCheck(team.first))
             a->setChecked(true);
     }
 }

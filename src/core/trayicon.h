@@ -49,7 +49,8 @@ public:
     void EnableTrackingEntry(bool enable);
     void EnableLastSnapshot(bool enable);
     void MarkTeam(const QString &name);
-    // One entry per team (id, name) in list order; keeps the tracked team switched on.
+    // One entry per team (id, name) in list order; keeps the tracked team switched on. Entries
+    // that already list these teams are kept.
     void RebuildTeams(const QList<QPair<int, QString>> &teams);
     bool ShowOfflineUsers() const;
     bool GroupUsersByTeam() const;

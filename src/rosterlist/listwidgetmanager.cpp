@@ -143,7 +143,7 @@ void ListWidgetManager::Redraw(
         if (showGroups) {
             auto *groupRow = new RosterRow(m_groupLook);
             groupRow->setData(RosterRole::IsGroup, true);
-            groupRow->setData(RosterRole::Text, group.name + " (" + group.description + ")");
+            groupRow->setData(RosterRole::Text, GroupText(group));
             groupRow->setData(RosterRole::AccessibleName, group.name);
             groupRow->setData(RosterRole::RoomId, group.roomId);
             groupRow->setData(RosterRole::MemberId, -1);
@@ -303,6 +303,11 @@ void ListWidgetManager::ApplyNameAppearance(
     }
 }
 
+QString ListWidgetManager::GroupText(const Group &group)
+{
+    return group.name + " (" + group.description + ")";
+}
+
 QString ListWidgetManager::AccessibleName(const Member &member)
 {
     return tr("%1, %2", "member row read aloud: full name, status")
@@ -433,25 +438,42 @@ void ListWidgetManager::UpdateInPlace(const QList<Group> &apiGroups)
 {
     if (!m_list || !m_model)
         return;
-    // The rows are found only when some member changed.
+    // The rows are found only when some team or member changed.
     QHash<RowKey, QListWidgetItem *> rows;
     bool rowsFound = false;
+    const auto rowOf = [&](int roomId, int memberId) {
+        if (!rowsFound) {
+            rows = RowsByMember();
+            rowsFound = true;
+        }
+        return rows.value(qMakePair(roomId, memberId));
+    };
 
     for (const Group &group : apiGroups) {
+        const int index = m_model->GroupIndex(group.roomId);
+        if (index >= 0) {
+            Group held = m_model->GetGroup(group.roomId);
+            if (held.name != group.name || held.description != group.description) {
+                held.name = group.name;
+                held.description = group.description;
+                m_model->ReplaceGroupAt(index, held);
+                if (QListWidgetItem *row = rowOf(group.roomId, -1)) {
+                    row->setData(RosterRole::Text, GroupText(held));
+                    row->setData(RosterRole::AccessibleName, held.name);
+                }
+            }
+        }
         for (const Member &next : group.members) {
             const Member *held = m_model->FindMember(next.roomId, next.memberId);
             if (!held || held->memberId == -1)
                 continue;
             if (next.isWorking == held->isWorking && next.memo == held->memo
-                && next.status == held->status
+                && next.status == held->status && next.fullName == held->fullName
+                && next.timeText == held->timeText
                 && (HasPicture(held->activityPicture) || !HasPicture(next.activityPicture)))
                 continue; // unchanged
             Member current = *held;
-            if (!rowsFound) {
-                rows = RowsByMember();
-                rowsFound = true;
-            }
-            QListWidgetItem *row = rows.value(qMakePair(current.roomId, current.memberId));
+            QListWidgetItem *row = rowOf(current.roomId, current.memberId);
             bool changed = false;
             if (next.isWorking != current.isWorking) {
                 // Kept in the model as well, so a later redraw from the model agrees.
@@ -466,13 +488,24 @@ void ListWidgetManager::UpdateInPlace(const QList<Group> &apiGroups)
                     row->setData(RosterRole::Memo, current.memo);
                 changed = true;
             }
+            if (next.timeText != current.timeText) {
+                current.timeText = next.timeText;
+                if (row)
+                    row->setData(RosterRole::TimeText, current.timeText);
+                changed = true;
+            }
             if (!HasPicture(current.activityPicture) && HasPicture(next.activityPicture) && row) {
                 current.activityPicture = next.activityPicture;
                 SetActivityPicture(row, current);
                 changed = true;
             }
-            if (next.status != current.status) {
+            if (next.status != current.status || next.fullName != current.fullName) {
                 current.status = next.status;
+                if (next.fullName != current.fullName) {
+                    current.fullName = next.fullName;
+                    if (row)
+                        row->setData(RosterRole::Text, current.fullName);
+                }
                 if (row) {
                     row->setData(RosterRole::StatusText, StatusText(current.status));
                     row->setData(RosterRole::StatusColor,

@@ -82,6 +82,8 @@ public:
     void ApplyStatusAppearance(
         QListWidgetItem *item, const RosterManager::ROSTER_ITEM &member) const;
 
+    // What a team row shows: "<name> (<description>)".
+    static QString GroupText(const RosterManager::ROSTER_GROUP &group);
     // What assistive tools read for a member row: "<full name>, <status label>".
     static QString AccessibleName(const RosterManager::ROSTER_ITEM &member);
     static QString StatusText(RosterManager::STATUS status);

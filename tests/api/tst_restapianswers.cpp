@@ -309,6 +309,62 @@ private slots:
             QVERIFY(g.membersLoaded);
     }
 
+    void membersAnswerAgain_data()
+    {
+        QTest::addColumn<QByteArray>("next");
+        QTest::addColumn<int>("memberId"); // -1: no member
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("event");
+        const QByteArray first = member(21, "online", "", "");
+        QTest::newRow("same answer") << first << 21 << int(RosterManager::STATUS_ONLINE) << "ok 24";
+        QTest::newRow("status changed") << member(21, "do not disturb", "", "") << 21
+                                        << int(RosterManager::STATUS_DND) << "ok 24";
+        QTest::newRow("other member") << member(22, "offline", "", "") << 22
+                                      << int(RosterManager::STATUS_OFFLINE) << "ok 24";
+        QTest::newRow("errors") << QByteArray("<errors><error><message>Gone</message></error>"
+                                              "</errors>")
+                                << -1 << 0 << "error 24 Gone";
+    }
+    // A team's members answer at the next refresh: read again only when it changed, with the
+    // same requests, signals and roster either way.
+    void membersAnswerAgain()
+    {
+        QFETCH(QByteArray, next);
+        QFETCH(int, memberId);
+        QFETCH(int, status);
+        QFETCH(QString, event);
+        threeTeams();
+        m_answers["/kwd/room_members/:var#3"] = Xml("");
+        m_answers["/kwd/room_members/:var#1"] = Xml("");
+        m_answers["/kwd/room_members/:var#2"] = Xml(member(21, "online", "", ""));
+        signIn();
+        for (int round = 0; round < 3; ++round) {
+            if (round == 1)
+                m_answers["/kwd/room_members/:var#2"] = Xml(next);
+            m_rec->events.clear();
+            m_api->GetTeams();
+            QVERIFY2(m_rec->waitFor("ok 34"), qPrintable(m_rec->events.join(", ")));
+            const QString second = round == 0 ? QString("ok 24") : event;
+            QCOMPARE(m_rec->events,
+                QStringList({ "ok 23", "ok 24", "ok 24", second, "ok 25", "ok 27", "ok 34" }));
+            const QList<RosterManager::ROSTER_GROUP> groups = m_api->GetRosterGroups();
+            QCOMPARE(groups.size(), 3);
+            const QList<RosterManager::ROSTER_ITEM> members = groups.at(1).members;
+            if (round > 0 && memberId < 0) {
+                QVERIFY(members.isEmpty());
+                continue;
+            }
+            QCOMPARE(members.size(), 1);
+            QCOMPARE(members.at(0).memberId, round == 0 ? 21 : memberId);
+            QCOMPARE(members.at(0).roomId, 2);
+            QCOMPARE(int(members.at(0).status),
+                round == 0 ? int(RosterManager::STATUS_ONLINE) : status);
+            QCOMPARE(members.at(0).fullName,
+                QString("First%1 Last").arg(round == 0 ? 21 : memberId));
+        }
+        QCOMPARE(paths().count("/kwd/room_members/:var#2"), 3);
+    }
+
     void teamsAnswers_data()
     {
         QTest::addColumn<int>("status");

@@ -176,7 +176,12 @@ private slots:
         QFETCH(QStringList, checked);
         if (tracking)
             StartAlpha();
+        const QList<QAction *> menuEntries = f->teamsMenu.actions();
+        const QList<QAction *> trayEntries = f->misc.Tray().TeamsMenu()->actions();
         f->selector.TeamsLoaded(f->roster.GetGroups());
+        // The same teams again: both menus keep their entries.
+        QCOMPARE(f->teamsMenu.actions(), menuEntries);
+        QCOMPARE(f->misc.Tray().TeamsMenu()->actions(), trayEntries);
         QCOMPARE(f->teamsMenu.actions().size(), 3);
         QCOMPARE(f->misc.Tray().TeamsMenu()->actions().size(), 3);
         QCOMPARE(f->Checked(), checked);
@@ -187,6 +192,22 @@ private slots:
         QVERIFY(f->teamsMenu.actions().isEmpty());
         QVERIFY(f->misc.Tray().TeamsMenu()->actions().isEmpty());
         QVERIFY(!f->timeButton.isEnabled());
+    }
+
+    void renamedTeamReachesBothMenus()
+    {
+        StartAlpha();
+        QList<RosterManager::ROSTER_GROUP> teams = f->roster.GetGroups();
+        teams[1].name = "Beta & Sons";
+        f->selector.TeamsLoaded(teams);
+        QVERIFY(f->Entry("Beta & Sons"));
+        QVERIFY(!f->Entry("Beta"));
+        QStringList tray;
+        for (const QAction *a : f->misc.Tray().TeamsMenu()->actions())
+            tray << a->text();
+        QCOMPARE(tray, (QStringList { "Alpha", "Beta & Sons", "Gamma & Co" }));
+        // The tracked team stays checked.
+        QCOMPARE(f->Checked(), QStringList { "Alpha" });
     }
 
     void enableTracking()

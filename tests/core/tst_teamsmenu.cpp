@@ -65,6 +65,53 @@ private slots:
         QCOMPARE(Checked(menu), checked);
     }
 
+    void rebuildKeepsEntriesOfTheSameTeams_data()
+    {
+        using TeamList = QList<QPair<int, QString>>;
+        QTest::addColumn<TeamList>("next");
+        QTest::addColumn<bool>("keepChecked");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QStringList>("checked");
+        const TeamList same { { 1, "R&D" }, { 2, "Sales" } };
+        QTest::newRow("same, check kept") << same << true << true << QStringList { "R&D" };
+        QTest::newRow("same, check dropped") << same << false << true << QStringList();
+        QTest::newRow("renamed") << TeamList { { 1, "R&D Lab" }, { 2, "Sales" } } << true << false
+                                 << QStringList();
+        QTest::newRow("other id") << TeamList { { 3, "R&D" }, { 2, "Sales" } } << true << false
+                                  << QStringList { "R&D" };
+        QTest::newRow("new team") << TeamList { { 1, "R&D" }, { 2, "Sales" }, { 3, "Ops" } } << true
+                                  << false << QStringList { "R&D" };
+        QTest::newRow("one gone") << TeamList { { 1, "R&D" } } << true << false
+                                  << QStringList { "R&D" };
+    }
+    // A refresh that brings the teams the menu lists leaves its entries alone.
+    void rebuildKeepsEntriesOfTheSameTeams()
+    {
+        using TeamList = QList<QPair<int, QString>>;
+        QFETCH(TeamList, next);
+        QFETCH(bool, keepChecked);
+        QFETCH(bool, kept);
+        QFETCH(QStringList, checked);
+        QMenu menu;
+        TeamsMenu teams(&menu);
+        teams.Rebuild(Teams(m_list), false);
+        teams.CheckTeam(1);
+        const QList<QAction *> before = menu.actions();
+        QCOMPARE(teams.Rebuild(Teams(next), keepChecked), next);
+        QCOMPARE(menu.actions() == before, kept);
+        QStringList names;
+        for (const QAction *a : menu.actions()) {
+            names << TeamsMenu::TeamName(a);
+            QVERIFY(a->isCheckable());
+        }
+        QStringList expected;
+        for (const auto &t : next)
+            expected << t.second;
+        QCOMPARE(names, expected);
+        QCOMPARE(Checked(menu), checked);
+        QVERIFY(menu.isEnabled());
+    }
+
     void checkTeamById_data()
     {
         QTest::addColumn<int>("teamId");

@@ -2,9 +2,12 @@
 #include "testmain.h"
 #include "trayicon.h"
 
+#include <QAction>
 #include <QIcon>
+#include <QMenu>
 
 // The tray's status pictures: only the sizes a tray draws are kept, and they look as before.
+// Its copy of the teams menu.
 class TestTrayIcon : public QObject
 {
     Q_OBJECT
@@ -65,6 +68,53 @@ private slots:
         QCOMPARE(icon.isNull(), whole.isNull());
         QCOMPARE(icon.availableSizes(), whole.availableSizes());
         QCOMPARE(icon.pixmap(16).toImage(), whole.pixmap(16).toImage());
+    }
+
+    void rebuildTeams_data()
+    {
+        using TeamList = QList<QPair<int, QString>>;
+        QTest::addColumn<bool>("tracking");
+        QTest::addColumn<TeamList>("next");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QList<int>>("checked");
+        const TeamList same { { 1, "R&D" }, { 2, "Sales" } };
+        QTest::newRow("same, tracking") << true << same << true << QList<int> { 1 };
+        QTest::newRow("same, not tracking") << false << same << true << QList<int>();
+        QTest::newRow("renamed") << true << TeamList { { 1, "Research" }, { 2, "Sales" } }
+                                 << false << QList<int> { 1 };
+        QTest::newRow("other order") << true << TeamList { { 2, "Sales" }, { 1, "R&D" } } << false
+                                     << QList<int> { 1 };
+        QTest::newRow("new team") << false << TeamList { { 1, "R&D" }, { 2, "Sales" }, { 3, "Ops" } }
+                                  << false << QList<int>();
+        QTest::newRow("none left") << true << TeamList() << false << QList<int>();
+    }
+    // Entries that already list the teams stay; the tracked team stays checked either way.
+    void rebuildTeams()
+    {
+        using TeamList = QList<QPair<int, QString>>;
+        QFETCH(bool, tracking);
+        QFETCH(TeamList, next);
+        QFETCH(bool, kept);
+        QFETCH(QList<int>, checked);
+        TrayIcon tray;
+        tray.SetTracking(tracking);
+        tray.RebuildTeams({ { 1, "R&D" }, { 2, "Sales" } });
+        tray.MarkTeam("R&D");
+        const QList<QAction *> before = tray.TeamsMenu()->actions();
+        tray.RebuildTeams(next);
+        const QList<QAction *> after = tray.TeamsMenu()->actions();
+        QCOMPARE(after == before, kept);
+        TeamList shown;
+        QList<int> on;
+        for (const QAction *a : after) {
+            QVERIFY(a->isCheckable());
+            const int id = a->property("PropertyIDForIDStorage").toInt();
+            shown.append({ id, a->text() });
+            if (a->isChecked())
+                on << id;
+        }
+        QCOMPARE(shown, next);
+        QCOMPARE(on, checked);
     }
 
     void statusPictureOfTheTray()

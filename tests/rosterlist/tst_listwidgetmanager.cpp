@@ -67,6 +67,8 @@ private slots:
     void sameShapePatchesInPlace();
     void patchedRowLooksRedrawn_data();
     void patchedRowLooksRedrawn();
+    void sameShapeTextsPatchInPlace_data();
+    void sameShapeTextsPatchInPlace();
     void changedShapeRedraws();
     void ungroupedRefreshKeepsOneRowPerMember();
     void clickTogglesTeamKeepingPosition();
@@ -371,6 +373,66 @@ void TestListWidgetManager::patchedRowLooksRedrawn()
         QCOMPARE(m_list->item(1)->QListWidgetItem::data(role).isValid(), own);
     m_manager->FullRedraw();
     QCOMPARE(patched, Look(m_list->item(1)));
+}
+
+void TestListWidgetManager::sameShapeTextsPatchInPlace_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("row"); // as Rows() names it
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("team name") << "team name" << "G1" << int(RosterRole::Text)
+                               << "Kestrel Ops (Back office and billing)";
+    QTest::newRow("team description") << "team description" << "G1" << int(RosterRole::Text)
+                                      << "Kestrel Core (Billing only)";
+    QTest::newRow("member name") << "member name" << "1:102" << int(RosterRole::Text)
+                                 << "Bob Lind";
+    QTest::newRow("member time") << "member time" << "1:102" << int(RosterRole::TimeText)
+                                 << "10:06";
+}
+
+// Texts the service changed, with every team keeping its members, are patched into the rows
+// (and the model and the team box) without a redraw, and look as a redraw would show them.
+void TestListWidgetManager::sameShapeTextsPatchInPlace()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, row);
+    QFETCH(int, role);
+    QFETCH(QString, shown);
+    QList<Group> groups = Demo();
+    m_manager->SetShowOffline(true);
+    m_manager->FirstLoad(groups);
+    for (int i = 0; i < m_list->count(); ++i)
+        m_list->item(i)->setData(Marker, i);
+    if (change == "team name")
+        Team(groups, 1).name = "Kestrel Ops";
+    else if (change == "team description")
+        Team(groups, 1).description = "Billing only";
+    else if (change == "member name")
+        Team(groups, 1).members[1].fullName = "Bob Lind";
+    else
+        Team(groups, 1).members[1].timeText = "10:06";
+    QSignalSpy rowChanges(m_list->model(), &QAbstractItemModel::dataChanged);
+    m_manager->NextLoad(groups);
+
+    const int at = Rows(*m_list).indexOf(row);
+    QVERIFY(at >= 0);
+    for (int i = 0; i < m_list->count(); ++i)
+        QCOMPARE(m_list->item(i)->data(Marker).toInt(), i);
+    QVERIFY(rowChanges.count() > 0);
+    for (const QList<QVariant> &changed : qAsConst(rowChanges))
+        QCOMPARE(changed.at(0).toModelIndex().row(), at);
+    QCOMPARE(m_list->item(at)->data(role).toString(), shown);
+    QCOMPARE(m_model->GetGroups().at(0).name, groups.at(0).name);
+    QCOMPARE(m_model->GetGroups().at(0).description, groups.at(0).description);
+    QCOMPARE(m_model->GetMember(1, 102).fullName, groups.at(0).members.at(1).fullName);
+    QCOMPARE(m_model->GetMember(1, 102).timeText, groups.at(0).members.at(1).timeText);
+    QCOMPARE(m_combo->itemText(0), groups.at(0).name);
+    const QVariantList patched = Look(m_list->item(at));
+    const QString accessible = m_list->item(at)->data(RosterRole::AccessibleName).toString();
+    m_manager->FullRedraw();
+    QCOMPARE(patched, Look(m_list->item(at)));
+    QCOMPARE(accessible, m_list->item(at)->data(RosterRole::AccessibleName).toString());
 }
 
 void TestListWidgetManager::changedShapeRedraws()
