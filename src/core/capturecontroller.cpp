@@ -9,7 +9,6 @@
 #include "offlinestorage.h"
 #include "popupwindow.h"
 #include "restapi.h"
-#include "settingsprovider.h"
 #include "trackingsession.h"
 
 #include <QDateTime>
@@ -17,7 +16,6 @@
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QRandomGenerator>
-#include <QThreadPool>
 #include <QtConcurrent>
 
 namespace {
@@ -55,12 +53,31 @@ CaptureController::CaptureController(MiscFunctions &misc, TrackingSession &sessi
             StartStoreUpload();
     });
     m_networkAvailable = m_network.IsOnline();
+    m_grabThread.setMaxThreadCount(1);
+    m_grabThread.setExpiryTimeout(-1);
 }
 
 CaptureController::~CaptureController()
 {
     // Grabs and encodings in flight read the desktop back end and the record.
-    QThreadPool::globalInstance()->waitForDone();
+    m_grabThread.waitForDone();
+}
+
+void CaptureController::SetDesktopCapture(DesktopCapture *capture)
+{
+    m_grabThread.waitForDone();
+    m_desktopCapture = capture;
+}
+
+const SettingsProvider::SETTINGS &CaptureController::Settings()
+{
+    SettingsProvider *provider = SettingsProvider::Instance();
+    if (!m_settingsRead || provider->Generation() != m_settingsGeneration) {
+        m_settings = provider->GetSettings();
+        m_settingsGeneration = provider->Generation();
+        m_settingsRead = true;
+    }
+    return m_settings;
 }
 
 void CaptureController::OnTrackingChanged(bool tracking)
@@ -139,8 +156,8 @@ void CaptureController::Grab()
     });
     DesktopCapture *capture = m_desktopCapture;
     const QSize box = PreviewBox * qApp->devicePixelRatio();
-    watcher->setFuture(
-        QtConcurrent::run([capture, box] { return capture->GrabDesktopPng(PngLevel, box); }));
+    watcher->setFuture(QtConcurrent::run(
+        &m_grabThread, [capture, box] { return capture->GrabDesktopPng(PngLevel, box); }));
 }
 
 void CaptureController::ShowCapture(const QPixmap &picture, int stopCount)
@@ -154,7 +171,7 @@ void CaptureController::ShowCapture(const QPixmap &picture, int stopCount)
     emit CaptureReady();
     if (!m_session.IsTracking())
         return;
-    const SettingsProvider::SETTINGS settings = SettingsProvider::Instance()->GetSettings();
+    const SettingsProvider::SETTINGS &settings = Settings();
     if (!settings.enableSnapshots)
         return;
     m_log.Write("Try to show popup with screenshot");
@@ -184,7 +201,7 @@ void CaptureController::GrabFailed()
     emit CaptureFailed();
     if (!m_session.IsTracking())
         return;
-    const int live = SettingsProvider::Instance()->GetSettings().popupTimeout * 1000;
+    const int live = Settings().popupTimeout * 1000;
     const QString user = m_misc.UserName();
     const QString team = m_misc.TeamName();
     const QString text = tr("The desktop could not be captured");

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "screenshotinfo.h"
+#include "settingsprovider.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -36,7 +38,10 @@ public:
     ~CaptureController() override;
 
     void SetDesktopState(DesktopState *state) { m_desktopState = state; }
-    void SetDesktopCapture(DesktopCapture *capture) { m_desktopCapture = capture; }
+    // Waits for a grab in flight: it reads the current back end.
+    void SetDesktopCapture(DesktopCapture *capture);
+    // Blocks until no grab or encoding is running.
+    void WaitForGrabs() { m_grabThread.waitForDone(); }
     // Replaces the direct upload through the service client (tests).
     void SetUploader(Uploader uploader) { m_uploader = std::move(uploader); }
 
@@ -78,6 +83,8 @@ private:
     // Starts the store's upload pass with the signed-in user (it waits while the service
     // cannot be reached).
     void StartStoreUpload();
+    // The settings, read again only after they were written.
+    const SettingsProvider::SETTINGS &Settings();
 
     MiscFunctions &m_misc;
     TrackingSession &m_session;
@@ -90,6 +97,12 @@ private:
     DesktopCapture *m_desktopCapture = nullptr;
     Uploader m_uploader;
 
+    // Grabs and encodes one capture at a time; its thread is kept for the session, not
+    // started again for every capture.
+    QThreadPool m_grabThread;
+    SettingsProvider::SETTINGS m_settings;
+    quint64 m_settingsGeneration = 0;
+    bool m_settingsRead = false;
     QTimer m_screenshotTimer;
     bool m_networkAvailable = false;
     // The popup shows a capture not saved yet; a new capture saves it before it refills the

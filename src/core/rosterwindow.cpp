@@ -95,6 +95,7 @@ void RosterWindow::BuildMenus()
 RosterWindow::~RosterWindow()
 {
     // Grabs and encodings in flight use this window's members.
+    m_capture.WaitForGrabs();
     QThreadPool::globalInstance()->waitForDone();
 }
 
@@ -219,6 +220,7 @@ void RosterWindow::SetDesktopState(std::unique_ptr<DesktopState> state)
 void RosterWindow::SetDesktopCapture(std::unique_ptr<DesktopCapture> capture)
 {
     // A grab in flight reads the old back end.
+    m_capture.WaitForGrabs();
     QThreadPool::globalInstance()->waitForDone();
     m_desktopCapture = std::move(capture);
     m_capture.SetDesktopCapture(m_desktopCapture.get());

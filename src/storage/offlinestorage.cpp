@@ -82,6 +82,7 @@ void OfflineStorage::SetBeforeWriteHook(std::function<void()> hook)
 
 void OfflineStorage::Post(std::function<void()> task)
 {
+    ++m_posted;
     ++m_queued;
     m_worker.start([this, task = std::move(task)] {
         task();
@@ -114,6 +115,7 @@ void OfflineStorage::SetStorageFile(QString path)
     if (cut < 0)
         cut = path.lastIndexOf(QLatin1Char('\\'));
     WaitForWorker();
+    ++m_posted;
     if (cut > 0 && !SettingsProvider::MakePrivateFolder(path.left(cut)))
         qCWarning(lcStorage) << "cannot create the store folder" << path.left(cut);
     m_path = path;
@@ -142,6 +144,7 @@ void OfflineStorage::RemoveRewriteLeftovers(const QString &path)
 bool OfflineStorage::AddItem(SCREENSHOT_INFO record)
 {
     WaitForWorker();
+    ++m_posted;
     return Append(m_path, StoreFormat::EncodeRecordHead(record), record.pngBytes);
 }
 
@@ -262,9 +265,25 @@ int OfflineStorage::GetItemsCount()
 
 void OfflineStorage::GetItemsCountAsync(QObject *context, std::function<void(int)> done)
 {
-    Post([this, path = m_path, context = QPointer(context), done = std::move(done)]() mutable {
+    if (m_knownCount >= 0 && m_countPosted == m_posted) {
+        // Nothing can have changed the file since: no worker, no disk.
+        QMetaObject::invokeMethod(
+            this,
+            [context = QPointer(context), done = std::move(done), count = m_knownCount] {
+                if (context)
+                    done(count);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    Post([this, path = m_path, context = QPointer(context), done = std::move(done),
+             posted = m_posted + 1]() mutable {
         const int count = CountRecords(path);
-        Answer([context, done = std::move(done), count] {
+        Answer([this, context, done = std::move(done), count, posted] {
+            if (m_posted == posted) {
+                m_knownCount = count;
+                m_countPosted = posted;
+            }
             if (context)
                 done(count);
         });
@@ -288,6 +307,7 @@ bool OfflineStorage::IsFull()
 void OfflineStorage::Clear()
 {
     WaitForWorker();
+    ++m_posted;
     m_items.clear();
     m_failed.clear();
     m_currentIndex = -1;

@@ -67,7 +67,9 @@ public:
     // store is full); done gets the result unless context is gone by then.
     void AddItemAsync(const SCREENSHOT_INFO &record, bool checkFull, QObject *context,
         std::function<void(AddResult)> done);
-    // The number of records once the operations asked for before are done.
+    // The number of records once the operations asked for before are done. Counted on the
+    // worker, unless nothing was asked for since the last count: then that count answers,
+    // without the disk.
     void GetItemsCountAsync(QObject *context, std::function<void(int)> done);
     // Blocks until the queued operations are done.
     void WaitForWorker();
@@ -161,5 +163,9 @@ private:
     int m_retryMax = 0;
     int m_retryDelay = 0;
     std::atomic<int> m_queued { 0 }; // operations posted and not finished
+    quint64 m_posted = 0; // operations posted and writes done on this thread, so far
+    // The last count, while m_posted is still countPosted; -1 when none is known.
+    int m_knownCount = -1;
+    quint64 m_countPosted = 0;
     QThreadPool m_worker;
 };

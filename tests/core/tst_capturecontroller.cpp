@@ -9,6 +9,10 @@
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 Q_DECLARE_METATYPE(FakeDesktopCapture::Failure)
 
@@ -450,6 +454,62 @@ private slots:
         QVERIFY(!uploads.at(0).pngBytes.isEmpty());
         QCOMPARE(uploads.at(0).mouseTotal, 4);
         QCOMPARE(uploads.at(0).keyboardTotal, 6);
+    }
+
+    // The snapshots setting as it stands at each capture: a change in between is honoured.
+    void snapshotsSettingChangedBetweenCaptures_data()
+    {
+        QTest::addColumn<bool>("before");
+        QTest::newRow("turned off") << true;
+        QTest::newRow("turned on") << false;
+    }
+    void snapshotsSettingChangedBetweenCaptures()
+    {
+        QFETCH(bool, before);
+        SessionFixture::Set("ENABLE_SNAPSHOTS", before);
+        Start();
+        f->session.SetMemo("Alpha", 0);
+        QVERIFY(Grab());
+        QCOMPARE(f->popup.isVisible(), before);
+        f->popup.hide();
+        SessionFixture::Set("ENABLE_SNAPSHOTS", !before);
+        QVERIFY(Grab());
+        QCOMPARE(f->popup.isVisible(), !before);
+        f->popup.hide();
+    }
+
+    // Another desktop back end is set while a grab reads the current one: it is set once
+    // that grab is done with it.
+    void backEndChangedDuringAGrab()
+    {
+        struct Desktop : GatedCapture
+        {
+            QImage GrabDesktop() override
+            {
+                QImage picture = GatedCapture::GrabDesktop();
+                done = true;
+                return picture;
+            }
+            std::atomic<bool> done { false };
+        } desktop;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        desktop.SetDesktop(picture);
+        c->SetDesktopCapture(&desktop);
+        Start();
+        QSignalSpy ready(c.get(), &CaptureController::CaptureReady);
+        c->GetScreenshot();
+        std::thread opener([&desktop] {
+            QThread::msleep(100);
+            desktop.Open();
+        });
+        c->SetDesktopCapture(&m_desktop);
+        const bool doneBefore = desktop.done;
+        opener.join();
+        QVERIFY(doneBefore);
+        QVERIFY(ready.wait(5000));
+        // The next capture reads the new one.
+        QVERIFY(Grab());
+        QVERIFY(!f->misc.ScreenshotInfo().pngBytes.isEmpty());
     }
 
     void grabLandingAfterStop_data()

@@ -114,6 +114,8 @@ private slots:
     void addItemAsync_data();
     void addItemAsync();
     void asyncWritesKeepTheirOrder();
+    void countAfterAChange_data();
+    void countAfterAChange();
     void exitWaitsForAWriteInFlight();
 
 private:
@@ -775,6 +777,51 @@ void TestOfflineStorage::asyncWritesKeepTheirOrder()
     QCOMPARE(items.size(), 2);
     CompareStored(items.at(0).info, Shot(1));
     CompareStored(items.at(1).info, Shot(2));
+}
+
+void TestOfflineStorage::countAfterAChange_data()
+{
+    // What happens between two counts, and the second count.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("nothing") << "nothing" << 1;
+    QTest::newRow("write on the worker") << "async" << 2;
+    QTest::newRow("write on this thread") << "sync" << 2;
+    QTest::newRow("cleared") << "clear" << 0;
+    QTest::newRow("other file") << "file" << 0;
+}
+
+void TestOfflineStorage::countAfterAChange()
+{
+    // A count repeated with nothing asked of the store since may answer from the last one;
+    // any write or a new file in between is counted afresh.
+    QFETCH(QString, change);
+    QFETCH(int, expected);
+    OfflineStorage store;
+    store.SetStorageFile(m_path);
+    QVERIFY(store.AddItem(Shot(1)));
+    QObject context;
+    QList<int> counts;
+    const auto count = [&](int n) { counts << n; };
+    store.GetItemsCountAsync(&context, count);
+    QTRY_COMPARE(counts, QList<int> { 1 });
+    if (change == "async")
+        store.AddItemAsync(Shot(2), true, &context, [](OfflineStorage::AddResult) {});
+    else if (change == "sync")
+        QVERIFY(store.AddItem(Shot(2)));
+    else if (change == "clear")
+        store.Clear();
+    else if (change == "file")
+        store.SetStorageFile(m_dir->path() + QStringLiteral("/other/storage.bin"));
+    store.GetItemsCountAsync(&context, count);
+    QCOMPARE(counts.size(), 1); // answered later, never inside the call
+    QTRY_COMPARE(counts, (QList<int> { 1, expected }));
+    // The answer comes to nobody once its receiver is gone.
+    auto gone = std::make_unique<QObject>();
+    store.GetItemsCountAsync(gone.get(), count);
+    gone.reset();
+    QTest::qWait(50);
+    QCOMPARE(counts.size(), 2);
 }
 
 void TestOfflineStorage::exitWaitsForAWriteInFlight()
