@@ -68,6 +68,8 @@ private slots:
         QTest::keyClick(auth.findChild<QLineEdit *>("txtLoginPassword"), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(signedIn.count(), 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(window.Form()->btnTimeControl->isEnabled(), 15000);
+        // The button comes with the teams; the team to track comes with their members.
+        QTRY_VERIFY_WITH_TIMEOUT(window.Form()->cmbCurrentCompany->count() > 0, 15000);
         m_service.clearJournal();
 
         QTest::mouseClick(window.Form()->btnTimeControl, Qt::LeftButton);
