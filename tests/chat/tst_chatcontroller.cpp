@@ -132,7 +132,7 @@ void TestChatController::signIn()
     dana.userName = "dana";
     dana.password = ReferenceService::DemoPassword("dana");
     m_chat->OnSignedIn(dana);
-    QTRY_VERIFY_WITH_TIMEOUT(m_chat->Client().isAuthenticated(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_chat->Client().isConnected(), 15000);
 }
 
 void TestChatController::exchange_data()
@@ -150,7 +150,7 @@ void TestChatController::exchange()
     useServer(kind);
     signIn();
     auto omar = peer("omar");
-    QTRY_VERIFY_WITH_TIMEOUT(omar->isAuthenticated(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(omar->isConnected(), 15000);
     QSignalSpy balloons(m_chat.get(), &ChatController::ShowBalloon);
 
     // no window: a balloon, the message stored, and a click opens the conversation
@@ -229,7 +229,7 @@ void TestChatController::broadcastFromTheServer()
 void TestChatController::messageKeptWhileSignedOut()
 {
     auto omar = peer("omar");
-    QTRY_VERIFY_WITH_TIMEOUT(omar->isAuthenticated(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(omar->isConnected(), 15000);
     omar->sendMessage("dana@localhost", "sent while you were away");
     QTest::qWait(500);
     QSignalSpy balloons(m_chat.get(), &ChatController::ShowBalloon);
@@ -256,7 +256,7 @@ void TestChatController::droppedConnectionComesBack()
     // still delivering after the reconnection
     useServer("service");
     auto omar = peer("omar");
-    QTRY_VERIFY_WITH_TIMEOUT(omar->isAuthenticated(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(omar->isConnected(), 15000);
     QSignalSpy balloons(m_chat.get(), &ChatController::ShowBalloon);
     omar->sendMessage("dana@localhost", "welcome back");
     QTRY_COMPARE_WITH_TIMEOUT(balloons.size(), 1, 10000);

@@ -171,7 +171,7 @@ void TestServiceChat::messageFromTheServerItself()
 {
     const Server s = server("service");
     auto lena = connectAs(s, "lena", ReferenceService::DemoPassword("lena"));
-    QTRY_VERIFY_WITH_TIMEOUT(lena->isAuthenticated(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(lena->isConnected(), 15000);
     QSignalSpy received(lena.get(), &QXmppClient::messageReceived);
     QVERIFY(m_service.sendChatMessageFromServer("lena", "Maintenance at 18:00"));
     QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), 10000);
