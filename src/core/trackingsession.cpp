@@ -18,6 +18,7 @@ TrackingSession::TrackingSession(
     , m_popup(popup)
 {
     m_workingTimeTimer.setInterval(Intervals::Scaled(Intervals::WorkingTime));
+    m_workingTimeTimer.setTimerType(Intervals::TimerType(m_workingTimeTimer.interval()));
     m_memoReminderTimer.setSingleShot(false);
     connect(
         &m_workingTimeTimer, &QTimer::timeout, this, &TrackingSession::OnWorkingTimeTimerTimeout);

@@ -1,5 +1,6 @@
 #include "logfile.h"
 
+#include "intervals.h"
 #include "settingsprovider.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,7 @@ LogFile::LogFile()
     InstallCrashFlush();
     m_timer.setSingleShot(true);
     m_timer.setInterval(FlushMs);
+    m_timer.setTimerType(Intervals::TimerType(FlushMs));
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Flush(); });
     if (QCoreApplication *app = QCoreApplication::instance())
         if (m_timer.thread() != app->thread())

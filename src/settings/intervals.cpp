@@ -24,3 +24,8 @@ int Intervals::Scaled(int productMs)
         return productMs;
     return qMax(10, int(std::lround(productMs / scale)));
 }
+
+Qt::TimerType Intervals::TimerType(int runningMs)
+{
+    return runningMs >= 1000 && runningMs % 1000 == 0 ? Qt::VeryCoarseTimer : Qt::CoarseTimer;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/qnamespace.h>
+
 // Every timer interval of the client, in milliseconds, in one table. For tests only, the
 // environment variable KW_TIME_SCALE (a number > 1) divides all of them; unset, they are exact.
 class Intervals
@@ -42,5 +44,9 @@ public:
 
     // The interval as the program runs it (scaled in tests).
     static int Scaled(int productMs);
+    // The timer type for a running interval: whole seconds run on the clock's whole seconds, as
+    // Qt runs every interval of 20 s and more, so that timers due in the same second wake the
+    // program once; others keep Qt's default.
+    static Qt::TimerType TimerType(int runningMs);
     static double Scale();
 };

@@ -365,6 +365,27 @@ private slots:
         QCOMPARE(Intervals::Scaled(Intervals::ScreenshotFirst), 70000);
         QCOMPARE(Intervals::StopReminder[3], 900000);
     }
+
+    // A whole-second timer shares its wake-ups with the other whole-second ones; anything
+    // shorter or between seconds (scaled test intervals among them) must not be rounded.
+    void timerTypeOfInterval_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<int>("type");
+        QTest::newRow("working time") << 1000 << int(Qt::VeryCoarseTimer);
+        QTest::newRow("roster refresh") << 60000 << int(Qt::VeryCoarseTimer);
+        QTest::newRow("scaled for tests") << 17 << int(Qt::CoarseTimer);
+        QTest::newRow("half a second") << 500 << int(Qt::CoarseTimer);
+        QTest::newRow("between seconds") << 1500 << int(Qt::CoarseTimer);
+        QTest::newRow("zero") << 0 << int(Qt::CoarseTimer);
+    }
+
+    void timerTypeOfInterval()
+    {
+        QFETCH(int, ms);
+        QFETCH(int, type);
+        QCOMPARE(int(Intervals::TimerType(ms)), type);
+    }
 };
 
 KW_TEST_MAIN(TestSettingsProvider)
