@@ -105,6 +105,9 @@ private:
     QString SoundPath();
     // Polishes, opens the fonts, shapes and creates the hidden popup ahead of its first show.
     void Prepare();
+    // Creates the native window, where it is created ahead of the show, in the form its first
+    // show keeps.
+    void CreateOnce();
     // Sets the window's mask for its size.
     void Shape();
 
