@@ -237,7 +237,11 @@ void popupWindow::QuietSlide(bool quiet)
 {
     const QWindow *window = windowHandle();
     if (quiet && !m_heldNotices && window && isVisible()) {
-        m_heldNotices = QuietWindow::Pause(window->winId());
+        // The toolkit's selection on its window stays as it was at the last slide.
+        const quintptr id = window->winId();
+        m_heldNotices = QuietWindow::Pause(id, id == m_pausedWindow ? m_pausedSelection : 0);
+        m_pausedWindow = id;
+        m_pausedSelection = m_heldNotices;
     } else if (!quiet && m_heldNotices) {
         if (window)
             QuietWindow::Resume(window->winId(), m_heldNotices);

@@ -142,4 +142,7 @@ private:
     int m_quietMoves = 0;
     // What QuietWindow::Pause took while the slide runs; 0 when nothing is held back.
     quint32 m_heldNotices = 0;
+    // The window of the last slide and what QuietWindow::Pause took from it then.
+    quintptr m_pausedWindow = 0;
+    quint32 m_pausedSelection = 0;
 };
