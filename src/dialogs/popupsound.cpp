@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 Q_LOGGING_CATEGORY(lcSound, "kw.dialogs.sound")
 
 const char *const PopupSound::BuiltInSound = ":/data/sound.wav";
@@ -80,15 +82,40 @@ QString PopupSound::PrivateCopy(const QString &resourcePath)
     return target;
 }
 
+PopupSound::Stamp PopupSound::StampOf(const QString &file)
+{
+    struct stat info = {};
+    if (stat(QFile::encodeName(file).constData(), &info) != 0)
+        return Stamp();
+    return { quint64(info.st_ino), qint64(info.st_size),
+        qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec };
+}
+
+QString PopupSound::CopyOf(const QString &source)
+{
+    const QFileInfo from(source);
+    const qint64 size = from.size();
+    const qint64 modified = from.lastModified().toMSecsSinceEpoch();
+    if (!m_copy.isEmpty() && source == m_copySource && size == m_copySourceSize
+        && modified == m_copySourceModified && StampOf(m_copy) == m_copyStamp)
+        return m_copy;
+    m_copy = PrivateCopy(source);
+    m_copySource = source;
+    m_copySourceSize = size;
+    m_copySourceModified = modified;
+    m_copyStamp = m_copy.isEmpty() ? Stamp() : StampOf(m_copy);
+    return m_copy;
+}
+
 QString PopupSound::Play(const QString &path)
 {
     if (path.isEmpty())
         return QString();
 
-    QString file = path;
-    if (path.startsWith(QLatin1Char(':')))
-        file = PrivateCopy(path);
-    if (file.isEmpty() || !QFileInfo::exists(file))
+    const bool resource = path.startsWith(QLatin1Char(':'));
+    const QString file = resource ? CopyOf(path) : path;
+    // A copy was just seen to be there.
+    if (file.isEmpty() || (!resource && !QFileInfo::exists(file)))
         return QString();
 
     if (!SoundServerAvailable()) {

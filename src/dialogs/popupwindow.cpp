@@ -237,7 +237,11 @@ void popupWindow::QuietSlide(bool quiet)
 {
     const QWindow *window = windowHandle();
     if (quiet && !m_heldNotices && window && isVisible()) {
-        m_heldNotices = QuietWindow::Pause(window->winId());
+        // The toolkit's selection on its window stays as it was at the last slide.
+        const quintptr id = window->winId();
+        m_heldNotices = QuietWindow::Pause(id, id == m_pausedWindow ? m_pausedSelection : 0);
+        m_pausedWindow = id;
+        m_pausedSelection = m_heldNotices;
     } else if (!quiet && m_heldNotices) {
         if (window)
             QuietWindow::Resume(window->winId(), m_heldNotices);
@@ -248,7 +252,9 @@ void popupWindow::QuietSlide(bool quiet)
 // The notices come back before the window is unmapped: the toolkit must hear of that.
 void popupWindow::setVisible(bool visible)
 {
-    if (!visible)
+    if (visible)
+        CreateOnce();
+    else
         QuietSlide(false);
     QWidget::setVisible(visible);
 }
@@ -562,8 +568,24 @@ void popupWindow::Prepare()
         (void)label->fontMetrics().height();
     (void)QFontMetrics(m_countdownFont).height();
     Shape();
-    if (ScreenPlacement::HasGlobalPositions())
+    CreateOnce();
+}
+
+// The X backend keeps a tool tip above other windows, and a native window whose stays-on-top
+// flag differs from its QWindow's is made again at its first show. The window is created with
+// the flag and then given the widget's own flags back: the native window stays as it is, and the
+// first show maps the window that was made here.
+void popupWindow::CreateOnce()
+{
+    if (testAttribute(Qt::WA_WState_Created) || !ScreenPlacement::HasGlobalPositions())
+        return;
+    const Qt::WindowFlags flags = windowFlags();
+    if ((flags & Qt::WindowType_Mask) == Qt::ToolTip && !(flags & Qt::WindowStaysOnTopHint)) {
+        setWindowFlags(flags | Qt::WindowStaysOnTopHint);
         (void)winId();
+        setWindowFlags(flags);
+    }
+    (void)winId();
 }
 
 void popupWindow::closeEvent(QCloseEvent *event)

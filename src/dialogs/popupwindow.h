@@ -105,6 +105,9 @@ private:
     QString SoundPath();
     // Polishes, opens the fonts, shapes and creates the hidden popup ahead of its first show.
     void Prepare();
+    // Creates the native window, where it is created ahead of the show, in the form its first
+    // show keeps.
+    void CreateOnce();
     // Sets the window's mask for its size.
     void Shape();
 
@@ -139,4 +142,7 @@ private:
     int m_quietMoves = 0;
     // What QuietWindow::Pause took while the slide runs; 0 when nothing is held back.
     quint32 m_heldNotices = 0;
+    // The window of the last slide and what QuietWindow::Pause took from it then.
+    quintptr m_pausedWindow = 0;
+    quint32 m_pausedSelection = 0;
 };

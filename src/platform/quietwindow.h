@@ -9,8 +9,9 @@
 namespace QuietWindow {
 
 // Makes `window` (a native window id) quiet. Returns what Resume needs to undo it; 0 when nothing
-// was changed.
-quint32 Pause(quintptr window);
+// was changed. `known` may be what an earlier Pause of the same window returned: the server is
+// then not asked for the window's selection again.
+quint32 Pause(quintptr window, quint32 known = 0);
 // Lets the notices that Pause held back through again; `paused` is what Pause returned.
 void Resume(quintptr window, quint32 paused);
 

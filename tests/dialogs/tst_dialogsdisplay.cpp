@@ -6,9 +6,11 @@
 #include "reminddialog.h"
 #include "settingsprovider.h"
 #include "stopreminder.h"
+#include "stylesheet.h"
 #include "testmain.h"
 #include "windownotices.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDir>
 #include <QLabel>
 #include <QLinearGradient>
@@ -30,6 +32,25 @@ public:
     {
         if (watched == window && event->type() == QEvent::Move)
             ++moves;
+        return false;
+    }
+};
+
+// Counts the X server's notices that a window was destroyed, of any window of ours.
+class DestroyCounter : public QAbstractNativeEventFilter
+{
+public:
+    int destroyed = 0;
+
+    DestroyCounter() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~DestroyCounter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
+    {
+        if (eventType == "xcb_generic_event_t"
+            && (static_cast<xcb_generic_event_t *>(message)->response_type & 0x7f)
+                == XCB_DESTROY_NOTIFY)
+            ++destroyed;
         return false;
     }
 };
@@ -252,6 +273,44 @@ private slots:
         QTRY_COMPARE(popup.pos(), moved);
         QTRY_VERIFY(notices.seen(XCB_PROPERTY_NOTIFY) > 0);
         popup.hide();
+    }
+
+    // The popup's native window is made once, made ready by the style sheet or at the first
+    // show, and is the one every show maps; the widget keeps its own flags.
+    void nativeWindowMadeOnce_data()
+    {
+        QTest::addColumn<bool>("styled");
+        QTest::newRow("made ready by its style sheet") << true;
+        QTest::newRow("made at the first show") << false;
+    }
+    void nativeWindowMadeOnce()
+    {
+        QFETCH(bool, styled);
+        kwtest::WindowNotices::settle(); // the windows of earlier cases are gone
+        DestroyCounter counter;
+        popupWindow popup;
+        if (styled) {
+            ApplyStyleSheet(&popup, ":/design/mac.qss");
+            QCoreApplication::processEvents();
+            QVERIFY(popup.testAttribute(Qt::WA_WState_Created));
+        }
+        const WId prepared = popup.windowHandle() ? popup.windowHandle()->winId() : 0;
+        QList<WId> shown;
+        for (int show = 0; show < 2; ++show) {
+            QVERIFY(!popup.ShowScreenshot(
+                "jdoe", "Acme Corporation", "main.cpp - editor", Desktop(), 60000, 1000000));
+            QVERIFY(QTest::qWaitForWindowExposed(&popup));
+            shown << popup.windowHandle()->winId();
+            QCOMPARE(popup.internalWinId(), shown.last());
+            popup.hide();
+        }
+        kwtest::WindowNotices::settle();
+        QCOMPARE(counter.destroyed, 0);
+        QCOMPARE(shown[1], shown[0]);
+        if (styled)
+            QCOMPARE(shown[0], prepared);
+        QCOMPARE(popup.windowFlags(), Qt::WindowFlags(2061));
+        QCOMPARE(popup.windowHandle()->flags(), Qt::WindowFlags(2061));
     }
 
     void thumbnailOpensThePreview()

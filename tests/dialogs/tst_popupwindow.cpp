@@ -6,6 +6,7 @@
 #include "stylesheet.h"
 #include "testmain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <xcb/xproto.h>
@@ -505,6 +507,71 @@ private slots:
         QCOMPARE(copy.readAll(), sound);
         QVERIFY(!QFile::exists(target + ".part"));
         QCOMPARE(inode() != old, rewritten);
+    }
+
+    // A player copies a sound once and plays that copy again while the source and the copy are
+    // as they were; a changed source or a copy that is gone or changed is copied again.
+    void copyIsReused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("copiedAgain");
+        QTest::newRow("nothing changed") << "none" << false;
+        QTest::newRow("source resized") << "source size" << true;
+        QTest::newRow("source rewritten, same size") << "source bytes" << true;
+        QTest::newRow("copy gone") << "copy gone" << true;
+        QTest::newRow("copy rewritten, same size") << "copy bytes" << true;
+    }
+    void copyIsReused()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, copiedAgain);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("source.wav");
+        int writes = 0;
+        const auto write = [&writes](const QString &file, const QByteArray &bytes) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(out.write(bytes), qint64(bytes.size()));
+            QVERIFY(out.flush());
+            // Later than anything written before, whatever the file system's time grain.
+            QVERIFY(out.setFileTime(QDateTime::currentDateTime().addSecs(10 * ++writes),
+                QFileDevice::FileModificationTime));
+        };
+        const auto read = [](const QString &file) {
+            QFile in(file);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("unreadable");
+        };
+        const auto stamp = [](const QString &file) {
+            struct stat info = {};
+            return stat(QFile::encodeName(file).constData(), &info) == 0
+                ? QPair<qint64, qint64>(qint64(info.st_ino), qint64(info.st_mtim.tv_nsec)
+                        + qint64(info.st_mtim.tv_sec) * 1000000000)
+                : QPair<qint64, qint64>();
+        };
+        write(source, QByteArray(1000, 'a'));
+        PopupSound sound;
+        const QString copy = sound.CopyOf(source);
+        QCOMPARE(copy, PopupSound::CopyFolder() + "/popup_sound.wav");
+        QCOMPARE(read(copy), QByteArray(1000, 'a'));
+        const auto first = stamp(copy);
+
+        if (change == "source size")
+            write(source, QByteArray(1200, 'b'));
+        else if (change == "source bytes")
+            write(source, QByteArray(1000, 'b'));
+        else if (change == "copy gone")
+            QVERIFY(QFile::remove(copy));
+        else if (change == "copy bytes")
+            write(copy, QByteArray(1000, 'x'));
+        const QByteArray expected = read(source);
+        const auto before = stamp(copy);
+
+        QCOMPARE(sound.CopyOf(source), copy);
+        QCOMPARE(read(copy), expected);
+        QCOMPARE(stamp(copy) != before, copiedAgain);
+        if (!copiedAgain)
+            QCOMPARE(stamp(copy), first);
+        QVERIFY(!QFile::exists(copy + ".part"));
     }
 };
 

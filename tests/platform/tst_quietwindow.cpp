@@ -19,15 +19,18 @@ private slots:
     {
         QTest::addColumn<bool>("pause");
         QTest::addColumn<bool>("resume");
+        QTest::addColumn<bool>("again"); // quiet again with what the first Pause returned
         QTest::addColumn<bool>("heard");
-        QTest::newRow("as created") << false << false << true;
-        QTest::newRow("quiet") << true << false << false;
-        QTest::newRow("quiet, then given back") << true << true << true;
+        QTest::newRow("as created") << false << false << false << true;
+        QTest::newRow("quiet") << true << false << false << false;
+        QTest::newRow("quiet, then given back") << true << true << false << true;
+        QTest::newRow("given back, quiet again as known") << true << true << true << false;
     }
     void noticesOfAnotherClient()
     {
         QFETCH(bool, pause);
         QFETCH(bool, resume);
+        QFETCH(bool, again);
         QFETCH(bool, heard);
         QWindow window;
         window.setFlags(Qt::ToolTip | Qt::FramelessWindowHint);
@@ -43,6 +46,8 @@ private slots:
         }
         if (resume)
             QuietWindow::Resume(window.winId(), paused);
+        if (again)
+            QCOMPARE(QuietWindow::Pause(window.winId(), paused), paused);
 
         const kwtest::WindowNotices notices(window.winId());
         kwtest::TouchFromOutside(window.winId(), QPoint(300, 200));
@@ -50,7 +55,7 @@ private slots:
         QCOMPARE(notices.seen(XCB_CONFIGURE_NOTIFY) > 0, heard);
         QCOMPARE(notices.seen(XCB_PROPERTY_NOTIFY) > 0, heard);
         QCOMPARE(window.position() == QPoint(300, 200), heard);
-        if (pause && !resume)
+        if (pause && (!resume || again))
             QuietWindow::Resume(window.winId(), paused);
     }
 
