@@ -1,5 +1,6 @@
 #include "restapi.h"
 
+#include "answerdigest.h"
 #include "apifields.h"
 #include "apilogwriter.h"
 #include "intervals.h"
@@ -228,11 +229,6 @@ int ErrorOfStatus(int status)
             return QNetworkReply::UnknownContentError;
         return QNetworkReply::NoError;
     }
-}
-
-QByteArray Digest(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
 void RegisterMetaTypes()
@@ -1205,8 +1201,8 @@ void RestAPI::HandleMembers(const XmlAnswerReader &reader)
 {
     Log(QString("CurrentState: GetUsersState for team: %1").arg(m_currentTeamId));
     const QString &text = reader.Text();
-    const QByteArray digest = Digest(QByteArray::fromRawData(
-        reinterpret_cast<const char *>(text.constData()), text.size() * int(sizeof(QChar))));
+    const QByteArray digest = AnswerDigest(
+        reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
     auto known = m_membersRead.constFind(m_currentTeamId);
     const bool same = known != m_membersRead.constEnd() && known->digest == digest;
     // An answer read before had no errors.
@@ -1662,7 +1658,7 @@ bool RestAPI::TakePicture(PictureQueue &queue, PendingPicture &pending, const An
         picture = known.picture;
         return true;
     }
-    const QByteArray digest = Digest(body);
+    const QByteArray digest = AnswerDigest(body);
     known.etag = etag;
     known.lastModified = lastModified;
     if (!known.digest.isEmpty() && known.digest == digest) {
@@ -1711,7 +1707,7 @@ void RestAPI::DecodeAhead(
         if (p.state != state || p.generation != generation || p.stage != Prefetch::Done
             || p.answer.status != 200 || p.answer.body.isEmpty() || p.url == current)
             continue;
-        const QByteArray digest = Digest(p.answer.body);
+        const QByteArray digest = AnswerDigest(p.answer.body);
         if (digest == queue.KnownFor(p.url).digest)
             continue; // unchanged: nothing to decode
         const bool known = std::any_of(m_ahead.cbegin(), m_ahead.cend(), [&](const Ahead &a) {
