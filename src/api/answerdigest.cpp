@@ -94,10 +94,16 @@ uint64_t Hash64(const uchar *p, size_t size, uint64_t seed)
 
 } // namespace
 
-QByteArray AnswerDigest(const char *data, qsizetype size)
+QPair<quint64, quint64> AnswerDigestPair(const char *data, qsizetype size)
 {
     const auto *bytes = reinterpret_cast<const uchar *>(data);
     const size_t n = size > 0 ? size_t(size) : 0;
-    const uint64_t parts[2] = { Hash64(bytes, n, 0), Hash64(bytes, n, Prime3) };
+    return { Hash64(bytes, n, 0), Hash64(bytes, n, Prime3) };
+}
+
+QByteArray AnswerDigest(const char *data, qsizetype size)
+{
+    const QPair<quint64, quint64> pair = AnswerDigestPair(data, size);
+    const uint64_t parts[2] = { pair.first, pair.second };
     return QByteArray(reinterpret_cast<const char *>(parts), sizeof(parts));
 }

@@ -478,16 +478,42 @@ void RestAPI::Log(const char *text)
     emit NetworkManagerLogSignal(line.value());
 }
 
+bool RestAPI::KnownPlainLine(const QPair<quint64, quint64> &digest)
+{
+    // New secrets: what was plain may not be.
+    if (!m_plainHashKey.isSharedWith(m_hashKey)
+        || !m_plainPasswordHash.isSharedWith(m_passwordHash)) {
+        m_plainLines.clear();
+        m_plainLinesBefore.clear();
+        m_plainHashKey = m_hashKey;
+        m_plainPasswordHash = m_passwordHash;
+    }
+    if (m_plainLines.contains(digest))
+        return true;
+    if (!m_plainLinesBefore.contains(digest))
+        return false;
+    m_plainLines.insert(digest);
+    return true;
+}
+
 void RestAPI::Log(const QString &text)
 {
     if (!Logging())
         return;
+    const QPair<quint64, quint64> digest = AnswerDigestPair(
+        reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+    if (KnownPlainLine(digest)) {
+        emit NetworkManagerLogSignal(text);
+        return;
+    }
     QString line = ApiLogWriter::Mask(text);
     // contains() first: replace() sets up a matcher even when there is nothing to find.
     for (const QString *secret : { &m_hashKey, &m_passwordHash }) {
         if (!secret->isEmpty() && line.contains(*secret))
             line.replace(*secret, QLatin1String("***"));
     }
+    if (line == text && m_plainLines.size() < MostPlainLines)
+        m_plainLines.insert(digest);
     emit NetworkManagerLogSignal(line);
 }
 
@@ -661,6 +687,9 @@ void RestAPI::GetTeams()
     m_avatars.Clear();
     m_snapshots.Clear();
     DropPrefetches(m_awaited);
+    // A new refresh: the lines of the one before last are not kept any longer.
+    m_plainLinesBefore.swap(m_plainLines);
+    m_plainLines.clear();
     const Endpoint &e = m_endpoints[RowTeams];
     Get(GetTeamsState, e.url.toString(), FillTemplate(e.params, { m_hashKey }));
 }

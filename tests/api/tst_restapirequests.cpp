@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QLibraryInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -370,6 +371,58 @@ private slots:
         for (const QString &line : qAsConst(m_log)) {
             QVERIFY2(!line.contains(HashKey), qPrintable(line));
             QCOMPARE(ApiLogWriter::Mask(line), line);
+        }
+    }
+
+    // A line logged again comes as it came the first time, unless the secrets changed since:
+    // then it is masked for those of now.
+    void repeatedLinesFollowTheSecrets_data()
+    {
+        QTest::addColumn<bool>("asHashKey"); // the answer's word becomes the hash key, or the
+                                             // password digest
+        QTest::newRow("new hash key") << true;
+        QTest::newRow("new password digest") << false;
+    }
+
+    void repeatedLinesFollowTheSecrets()
+    {
+        QFETCH(bool, asHashKey);
+        const QString word = QStringLiteral("word-that-turns-secret");
+        m_server.setHandler([word](const CannedHttpServer::Request &) {
+            CannedHttpServer::Response r;
+            r.body = "<response><About_Title>" + word.toLatin1()
+                + "</About_Title></response>";
+            return r;
+        });
+        const auto restore = qScopeGuard([this] {
+            m_server.setHandler([](const CannedHttpServer::Request &) {
+                CannedHttpServer::Response r;
+                r.body = "<response><Success>1</Success></response>";
+                return r;
+            });
+        });
+        QSignalSpy answered(m_api.get(), &RestAPI::ApiDataOk);
+        const auto about = [&] {
+            m_log.clear();
+            answered.clear();
+            m_api->GetAbout();
+            return answered.wait(5000) ? m_log : QStringList();
+        };
+        m_api->SetSecurityUserInfo(User());
+        const QStringList first = about();
+        QVERIFY(!first.isEmpty());
+        QVERIFY(first.join('\n').contains(word));
+        QCOMPARE(about(), first);
+
+        RestAPI::SecurityUserInfo info = User();
+        (asHashKey ? info.hashKey : info.passwordHash) = word;
+        m_api->SetSecurityUserInfo(info);
+        const QStringList masked = about();
+        QCOMPARE(masked.size(), first.size());
+        for (int i = 0; i < masked.size(); ++i) {
+            QVERIFY2(!masked.at(i).contains(word), qPrintable(masked.at(i)));
+            QString expected = first.at(i);
+            QCOMPARE(masked.at(i), expected.replace(word, QStringLiteral("***")));
         }
     }
 
