@@ -496,6 +496,24 @@ bool RestAPI::KnownPlainLine(const QPair<quint64, quint64> &digest)
     return true;
 }
 
+QString RestAPI::AnswerExcerpt(const QString &text)
+{
+    if (text.size() <= ApiLogWriter::ExcerptSize)
+        return text;
+    const int size = qMin(text.size(), ApiLogWriter::ExcerptMaskedSize);
+    QPair<quint64, quint64> digest = AnswerDigestPair(
+        reinterpret_cast<const char *>(text.constData()), size * qsizetype(sizeof(QChar)));
+    // Kept apart from the whole lines: a plain head says nothing of the secrets in it.
+    digest.first ^= Q_UINT64_C(0x6578636572707421);
+    if (KnownPlainLine(digest))
+        return ApiLogWriter::ExcerptOfMasked(text, text);
+    const QString head = text.left(size);
+    const QString masked = ApiLogWriter::Mask(head);
+    if (masked == head && m_plainLines.size() < MostPlainLines)
+        m_plainLines.insert(digest);
+    return ApiLogWriter::ExcerptOfMasked(text, masked);
+}
+
 void RestAPI::Log(const QString &text)
 {
     if (!Logging())
@@ -992,7 +1010,7 @@ bool RestAPI::HandleAnswer(const Answer &answer)
     const QString text = BodyText(body);
     Log("Readed to string");
     if (logging)
-        Log("API answer dump:\n" + ApiLogWriter::Excerpt(text));
+        Log("API answer dump:\n" + AnswerExcerpt(text));
 
     // A refused answer that had already arrived whole is still a failure.
     if (answer.error != QNetworkReply::NoError || answer.tooLarge) {
@@ -1200,7 +1218,7 @@ void RestAPI::HandleTeams(const XmlAnswerReader &reader, const QString &text)
         if (Logging())
             Log("CurrentState: GetTeamsState, error to XML parse. maybe no team members. "
                 "replyBuffer: "
-                + ApiLogWriter::Excerpt(text));
+                + AnswerExcerpt(text));
         emit ApiDataError(GetTeamsState, message);
         Log("CurrentState: GetTeamsState ErrorSignal emited");
         return;

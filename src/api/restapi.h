@@ -336,6 +336,9 @@ private:
     // Whether the line was logged before (since the refresh before the last) and masking left it
     // as it was; the secrets it was masked for are those of now.
     bool KnownPlainLine(const QPair<quint64, quint64> &digest);
+    // ApiLogWriter::Excerpt(text); the masked part of a long answer that was plain before (the
+    // same answer each minute) is not masked again.
+    QString AnswerExcerpt(const QString &text);
 
     void HandleLogin(const XmlAnswerReader &reader);
     void HandleTeams(const XmlAnswerReader &reader, const QString &text);

@@ -426,6 +426,58 @@ private slots:
         }
     }
 
+    // An answer's dump in the log is the writer's excerpt of it, masked, the first time and
+    // each time the same answer comes again.
+    void answerDumpIsTheMaskedExcerpt_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray filler(5000, 'x');
+        QTest::newRow("short") << QByteArray("<response><About_Title>t</About_Title></response>");
+        QTest::newRow("long") << "<response><About_Title>" + filler + "</About_Title></response>";
+        QTest::newRow("long, a password in the shown part")
+            << "<response><password>pw1</password><About_Title>" + filler
+                + "</About_Title></response>";
+        QTest::newRow("long, a digest across the cut")
+            << "<response><About_Title>" + QByteArray(4070, 'x') + " "
+                + QByteArray(32, 'a') + " " + filler + "</About_Title></response>";
+        QTest::newRow("long, a password after the masked part")
+            << "<response><About_Title>" + filler + "</About_Title><password>pw1</password>"
+                + "</response>";
+    }
+
+    void answerDumpIsTheMaskedExcerpt()
+    {
+        QFETCH(QByteArray, body);
+        m_server.setHandler([body](const CannedHttpServer::Request &) {
+            CannedHttpServer::Response r;
+            r.body = body;
+            return r;
+        });
+        const auto restore = qScopeGuard([this] {
+            m_server.setHandler([](const CannedHttpServer::Request &) {
+                CannedHttpServer::Response r;
+                r.body = "<response><Success>1</Success></response>";
+                return r;
+            });
+        });
+        m_api->SetSecurityUserInfo(User());
+        const QString expected
+            = "API answer dump:\n" + ApiLogWriter::Excerpt(QString::fromLatin1(body));
+        QSignalSpy answered(m_api.get(), &RestAPI::ApiDataOk);
+        for (int round = 0; round < 3; ++round) {
+            m_log.clear();
+            answered.clear();
+            m_api->GetAbout();
+            QVERIFY(answered.wait(5000));
+            QStringList dumps;
+            for (const QString &line : qAsConst(m_log)) {
+                if (line.startsWith("API answer dump:"))
+                    dumps << line;
+            }
+            QCOMPARE(dumps, QStringList { expected });
+        }
+    }
+
     void macAddressIsAHardwareAddress()
     {
         const QString mac = RestAPI::MacAddress();
