@@ -62,6 +62,25 @@ private:
     std::unique_ptr<RestAPI> m_api;
     QStringList m_log;
 
+    static constexpr const char *SuccessBody = "<response><Success>1</Success></response>";
+
+    // Every request answered with body.
+    void Answer(const QByteArray &body)
+    {
+        m_server.setHandler([body](const CannedHttpServer::Request &) {
+            CannedHttpServer::Response r;
+            r.body = body;
+            return r;
+        });
+    }
+
+    // Answer(body) until the returned guard ends, then SuccessBody again.
+    auto AnswerWith(const QByteArray &body)
+    {
+        Answer(body);
+        return qScopeGuard([this] { Answer(SuccessBody); });
+    }
+
     // Waits until the server holds count requests.
     bool waitRequests(int count)
     {
@@ -73,11 +92,7 @@ private slots:
     {
         QVERIFY(m_server.start());
         SettingsProvider::Instance()->SetValue("/service/ApiUrl", m_server.baseUrl());
-        m_server.setHandler([](const CannedHttpServer::Request &) {
-            CannedHttpServer::Response r;
-            r.body = "<response><Success>1</Success></response>";
-            return r;
-        });
+        Answer(SuccessBody);
     }
 
     void init()
@@ -388,19 +403,8 @@ private slots:
     {
         QFETCH(bool, asHashKey);
         const QString word = QStringLiteral("word-that-turns-secret");
-        m_server.setHandler([word](const CannedHttpServer::Request &) {
-            CannedHttpServer::Response r;
-            r.body = "<response><About_Title>" + word.toLatin1()
-                + "</About_Title></response>";
-            return r;
-        });
-        const auto restore = qScopeGuard([this] {
-            m_server.setHandler([](const CannedHttpServer::Request &) {
-                CannedHttpServer::Response r;
-                r.body = "<response><Success>1</Success></response>";
-                return r;
-            });
-        });
+        const auto restore
+            = AnswerWith("<response><About_Title>" + word.toLatin1() + "</About_Title></response>");
         QSignalSpy answered(m_api.get(), &RestAPI::ApiDataOk);
         const auto about = [&] {
             m_log.clear();
@@ -448,18 +452,7 @@ private slots:
     void answerDumpIsTheMaskedExcerpt()
     {
         QFETCH(QByteArray, body);
-        m_server.setHandler([body](const CannedHttpServer::Request &) {
-            CannedHttpServer::Response r;
-            r.body = body;
-            return r;
-        });
-        const auto restore = qScopeGuard([this] {
-            m_server.setHandler([](const CannedHttpServer::Request &) {
-                CannedHttpServer::Response r;
-                r.body = "<response><Success>1</Success></response>";
-                return r;
-            });
-        });
+        const auto restore = AnswerWith(body);
         m_api->SetSecurityUserInfo(User());
         const QString expected
             = "API answer dump:\n" + ApiLogWriter::Excerpt(QString::fromLatin1(body));
