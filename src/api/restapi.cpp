@@ -484,16 +484,18 @@ bool RestAPI::KnownPlainLine(const QPair<quint64, quint64> &digest)
     if (!m_plainHashKey.isSharedWith(m_hashKey)
         || !m_plainPasswordHash.isSharedWith(m_passwordHash)) {
         m_plainLines.clear();
-        m_plainLinesBefore.clear();
         m_plainHashKey = m_hashKey;
         m_plainPasswordHash = m_passwordHash;
     }
-    if (m_plainLines.contains(digest))
-        return true;
-    if (!m_plainLinesBefore.contains(digest))
-        return false;
+    return m_plainLines.contains(digest);
+}
+
+void RestAPI::KeepPlainLine(const QPair<quint64, quint64> &digest)
+{
+    // Full: lines that came once (times, counts) are dropped with the others, which come again.
+    if (m_plainLines.size() >= MostPlainLines)
+        m_plainLines.clear();
     m_plainLines.insert(digest);
-    return true;
 }
 
 QString RestAPI::AnswerExcerpt(const QString &text)
@@ -509,8 +511,8 @@ QString RestAPI::AnswerExcerpt(const QString &text)
         return ApiLogWriter::ExcerptOfMasked(text, text);
     const QString head = text.left(size);
     const QString masked = ApiLogWriter::Mask(head);
-    if (masked == head && m_plainLines.size() < MostPlainLines)
-        m_plainLines.insert(digest);
+    if (masked == head)
+        KeepPlainLine(digest);
     return ApiLogWriter::ExcerptOfMasked(text, masked);
 }
 
@@ -530,8 +532,8 @@ void RestAPI::Log(const QString &text)
         if (!secret->isEmpty() && line.contains(*secret))
             line.replace(*secret, QLatin1String("***"));
     }
-    if (line == text && m_plainLines.size() < MostPlainLines)
-        m_plainLines.insert(digest);
+    if (line == text)
+        KeepPlainLine(digest);
     emit NetworkManagerLogSignal(line);
 }
 
@@ -705,9 +707,6 @@ void RestAPI::GetTeams()
     m_avatars.Clear();
     m_snapshots.Clear();
     DropPrefetches(m_awaited);
-    // A new refresh: the lines of the one before last are not kept any longer.
-    m_plainLinesBefore.swap(m_plainLines);
-    m_plainLines.clear();
     const Endpoint &e = m_endpoints[RowTeams];
     Get(GetTeamsState, e.url.toString(), FillTemplate(e.params, { m_hashKey }));
 }
