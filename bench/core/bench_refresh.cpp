@@ -1,19 +1,21 @@
-// What one roster refresh costs the signed-in client (demo account, reference service, private
-// Xvfb): the refresh the roster timer starts each minute (teams, members, activity pictures),
-// measured over a fixed window from its start, per thread of the process.
+// What one roster refresh costs the signed-in client (reference service, private Xvfb): the
+// refresh the roster timer starts each minute (teams, members, activity pictures), measured
+// over a fixed window from its start, per thread of the process.
 //
-//   bench_refresh [refreshes] [unchanged|changed|none] [shown|hidden] [hold]
+//   bench_refresh [refreshes] [unchanged|changed|none] [shown|hidden] [hold] [demo|20x50]
 //
-// Defaults 10, unchanged, shown; run from the build folder. "changed" switches a teammate's
-// status on the service before each refresh; "none" measures the same windows without a
-// refresh (what the process costs anyway). "hidden" hides the team room window first, as the
-// tray client mostly runs. "hold" prints "pid N" and waits for a line on stdin before the
-// measured refreshes and prints "done" after them, for attaching strace or perf
-// (bench/core/refresh_trace.sh).
+// Defaults 10, unchanged, shown, demo; run from the build folder. The words after the number
+// may come in any order. "changed" switches a teammate's status on the service before each
+// refresh (demo account only); "none" measures the same windows without a refresh (what the
+// process costs anyway). "hidden" hides the team room window first, as the tray client mostly
+// runs. "hold" prints "pid N" and waits for a line on stdin before the measured refreshes and
+// prints "done" after them, for attaching strace or perf (bench/core/refresh_trace.sh).
+// "20x50" signs in to a service with 20 generated teams of 50 members instead of the demo seed.
 //
 // Printed per refresh (median, min, max over the runs): CPU time of all threads, instructions
-// (where the machine counts them), wake-ups (times a thread was put on a core) and voluntary
-// context switches, then the same per thread name.
+// (where the machine counts them), wake-ups (times a thread was put on a core), voluntary
+// context switches, page faults of the process and its VmRSS at the window's end, then CPU and
+// wake-ups per thread name.
 
 #include "benchsignin.h"
 #include "clientallocator.h"
@@ -101,6 +103,27 @@ private:
     int m_fd = -1;
 };
 
+// Minor page faults of the whole process so far (/proc/self/stat, field 10).
+qint64 PageFaults()
+{
+    const QByteArray stat = ReadProc("/proc/self/stat");
+    // The fields after the command's closing parenthesis, the state (field 3) first.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 7 ? fields.at(7).toLongLong() : 0;
+}
+
+// The process's resident memory now, MB.
+double ResidentMb()
+{
+    // "VmRSS:    51234 kB"
+    const QByteArray status = ReadProc("/proc/self/status");
+    const int at = status.indexOf("VmRSS:");
+    if (at < 0)
+        return 0;
+    return status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong()
+        / 1024.0;
+}
+
 // The figures of every thread of the process so far, by thread id.
 QMap<int, ThreadFigures> ThreadsNow()
 {
@@ -174,18 +197,36 @@ int main(int argc, char *argv[])
 {
     ConfigureClientAllocator();
     const int refreshes = argc > 1 ? qMax(1, atoi(argv[1])) : 10;
-    const QString mode = argc > 2 ? QString(argv[2]) : QString("unchanged");
-    const bool hidden = argc > 3 && QString(argv[3]) == "hidden";
-    const bool hold = argc > 4 && QString(argv[4]) == "hold";
-    if (mode != "unchanged" && mode != "changed" && mode != "none") {
-        fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
+    QString mode = "unchanged";
+    QString account = "demo";
+    bool hidden = false;
+    bool hold = false;
+    for (int i = 2; i < argc; ++i) {
+        const QString word = argv[i];
+        if (word == "unchanged" || word == "changed" || word == "none")
+            mode = word;
+        else if (word == "shown" || word == "hidden")
+            hidden = word == "hidden";
+        else if (word == "hold")
+            hold = true;
+        else if (word == "demo" || word == "20x50")
+            account = word;
+        else if (!word.startsWith('-')) {
+            fprintf(stderr, "unknown word %s\n", qPrintable(word));
+            return 1;
+        }
+    }
+    const bool large = account == "20x50";
+    if (large && mode == "changed") {
+        fprintf(stderr, "\"changed\" needs the demo account\n");
         return 1;
     }
     BenchClientProcess process;
     QString error = process.Start(argc, argv, "1920x1080x24");
     kwtest::ReferenceService service;
     if (error.isEmpty())
-        error = BenchClientProcess::StartService(service);
+        error = BenchClientProcess::StartService(
+            service, large ? QStringList { "--generated-seed", "20x50" } : QStringList());
     if (!error.isEmpty()) {
         fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
@@ -193,8 +234,9 @@ int main(int argc, char *argv[])
 
     RosterWindow window;
     window.ShowSignIn();
-    error = BenchSignIn::SignIn(window, kwtest::ReferenceService::DemoLogin,
-        kwtest::ReferenceService::DemoPasswordText);
+    error = large ? BenchSignIn::SignIn(window, "bench", "bench-pass", 60000)
+                  : BenchSignIn::SignIn(window, kwtest::ReferenceService::DemoLogin,
+                      kwtest::ReferenceService::DemoPasswordText);
     if (!error.isEmpty()) {
         fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
@@ -232,7 +274,7 @@ int main(int argc, char *argv[])
         std::getline(std::cin, line);
     }
 
-    QList<double> cpu, mainCpu, instructions, wakeUps, voluntary;
+    QList<double> cpu, mainCpu, instructions, wakeUps, voluntary, faults, resident;
     QMap<QString, QList<double>> threadCpu, threadWakeUps;
     bool counted = true;
     for (int run = 0; run < refreshes; ++run) {
@@ -242,6 +284,7 @@ int main(int argc, char *argv[])
         }
         Spin(200); // the control request's own traffic is done
         const QMap<int, ThreadFigures> before = ThreadsNow();
+        const qint64 faultsBefore = PageFaults();
         std::vector<std::unique_ptr<InstructionCounter>> counters;
         for (const int tid : before.keys())
             counters.push_back(std::make_unique<InstructionCounter>(tid));
@@ -250,6 +293,8 @@ int main(int argc, char *argv[])
             refresher.RefreshRoster();
         awaitWindow();
         const QMap<int, ThreadFigures> spent = Difference(before, ThreadsNow());
+        faults << double(PageFaults() - faultsBefore);
+        resident << ResidentMb();
         if (mode != "none" && !finished) {
             fprintf(stderr, "refresh %d did not finish\n", run + 1);
             return 1;
@@ -286,8 +331,8 @@ int main(int argc, char *argv[])
         fflush(stdout);
     }
 
-    printf("roster refresh of the demo account, %s, window %s, %d runs, each over %d ms:\n",
-        qPrintable(mode), hidden ? "hidden" : "shown", refreshes, WindowMs);
+    printf("roster refresh of the %s account, %s, window %s, %d runs, each over %d ms:\n",
+        qPrintable(account), qPrintable(mode), hidden ? "hidden" : "shown", refreshes, WindowMs);
     PrintSpread("CPU, all threads (ms)", cpu, "%.2f");
     PrintSpread("CPU, GUI thread (ms)", mainCpu, "%.2f");
     if (counted)
@@ -296,6 +341,8 @@ int main(int argc, char *argv[])
         printf("  instructions: not counted on this machine\n");
     PrintSpread("wake-ups, all threads", wakeUps, "%.0f");
     PrintSpread("voluntary context switches", voluntary, "%.0f");
+    PrintSpread("page faults", faults, "%.0f");
+    PrintSpread("VmRSS at the window's end (MB)", resident, "%.1f");
     for (auto it = threadCpu.constBegin(); it != threadCpu.constEnd(); ++it) {
         const Spread c = SpreadOf(it.value());
         const Spread w = SpreadOf(threadWakeUps.value(it.key()));

@@ -28,9 +28,10 @@ QString BenchClientProcess::Start(int &argc, char **argv, const QString &screen)
     return QString();
 }
 
-QString BenchClientProcess::StartService(kwtest::ReferenceService &service)
+QString BenchClientProcess::StartService(
+    kwtest::ReferenceService &service, const QStringList &extraArgs)
 {
-    if (!service.start())
+    if (!service.start(QString(), extraArgs))
         return QStringLiteral("the reference service did not start (run from the build folder)");
     SettingsProvider::Instance()->GetSettings();
     service.configureClient();

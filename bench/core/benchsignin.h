@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -19,8 +20,10 @@ class BenchClientProcess
 public:
     // screen as Xvfb takes it ("1920x1080x24"). Returns an empty string, or what went wrong.
     QString Start(int &argc, char **argv, const QString &screen);
-    // Starts the reference service and points the client's settings at it; empty or the error.
-    static QString StartService(kwtest::ReferenceService &service);
+    // Starts the reference service (the demo seed, or as extraArgs say) and points the client's
+    // settings at it; empty or the error.
+    static QString StartService(
+        kwtest::ReferenceService &service, const QStringList &extraArgs = QStringList());
 
 private:
     kwtest::PrivateXvfb m_xvfb;

@@ -5,7 +5,7 @@
 # stopped.
 #
 #   bench/core/refresh_trace.sh strace|perf|callgrind [refreshes] [unchanged|changed|none]
-#                               [shown|hidden]
+#                               [shown|hidden] [demo|20x50]
 #
 # Run from the source folder; KW_BUILD_DIR names the build folder (default build), KW_BENCH_BINARY
 # another bench_refresh to run. strace's table goes to stdout; perf's data to
@@ -18,6 +18,7 @@ tool=${1:?strace or perf}
 refreshes=${2:-10}
 mode=${3:-unchanged}
 window=${4:-shown}
+account=${5:-demo}
 build=$(realpath "${KW_BUILD_DIR:-build}")
 out=${KW_TRACE_DIR:-/tmp/refresh-trace}
 mkdir -p "$out"
@@ -29,7 +30,7 @@ prefix=()
 if [[ $tool == callgrind ]]; then
     prefix=(valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out/callgrind.out")
 fi
-"${prefix[@]}" "${KW_BENCH_BINARY:-bench/core/bench_refresh}" "$refreshes" "$mode" "$window" hold \
+"${prefix[@]}" "${KW_BENCH_BINARY:-bench/core/bench_refresh}" "$refreshes" "$mode" "$window" hold "$account" \
     <"$out/go" >"$out/bench.txt" 2>&1 &
 bench=$!
 exec 3>"$out/go"

@@ -1,5 +1,6 @@
 #include "restapi.h"
 
+#include "answerdigest.h"
 #include "apifields.h"
 #include "apilogwriter.h"
 #include "intervals.h"
@@ -228,11 +229,6 @@ int ErrorOfStatus(int status)
             return QNetworkReply::UnknownContentError;
         return QNetworkReply::NoError;
     }
-}
-
-QByteArray Digest(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
 void RegisterMetaTypes()
@@ -482,16 +478,62 @@ void RestAPI::Log(const char *text)
     emit NetworkManagerLogSignal(line.value());
 }
 
+bool RestAPI::KnownPlainLine(const QPair<quint64, quint64> &digest)
+{
+    // New secrets: what was plain may not be.
+    if (!m_plainHashKey.isSharedWith(m_hashKey)
+        || !m_plainPasswordHash.isSharedWith(m_passwordHash)) {
+        m_plainLines.clear();
+        m_plainHashKey = m_hashKey;
+        m_plainPasswordHash = m_passwordHash;
+    }
+    return m_plainLines.contains(digest);
+}
+
+void RestAPI::KeepPlainLine(const QPair<quint64, quint64> &digest)
+{
+    // Full: lines that came once (times, counts) are dropped with the others, which come again.
+    if (m_plainLines.size() >= MostPlainLines)
+        m_plainLines.clear();
+    m_plainLines.insert(digest);
+}
+
+QString RestAPI::AnswerExcerpt(const QString &text)
+{
+    if (text.size() <= ApiLogWriter::ExcerptSize)
+        return text;
+    const int size = qMin(text.size(), ApiLogWriter::ExcerptMaskedSize);
+    QPair<quint64, quint64> digest = AnswerDigestPair(
+        reinterpret_cast<const char *>(text.constData()), size * qsizetype(sizeof(QChar)));
+    // Kept apart from the whole lines: a plain head says nothing of the secrets in it.
+    digest.first ^= Q_UINT64_C(0x6578636572707421);
+    if (KnownPlainLine(digest))
+        return ApiLogWriter::ExcerptOfMasked(text, text);
+    const QString head = text.left(size);
+    const QString masked = ApiLogWriter::Mask(head);
+    if (masked == head)
+        KeepPlainLine(digest);
+    return ApiLogWriter::ExcerptOfMasked(text, masked);
+}
+
 void RestAPI::Log(const QString &text)
 {
     if (!Logging())
         return;
+    const QPair<quint64, quint64> digest = AnswerDigestPair(
+        reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+    if (KnownPlainLine(digest)) {
+        emit NetworkManagerLogSignal(text);
+        return;
+    }
     QString line = ApiLogWriter::Mask(text);
     // contains() first: replace() sets up a matcher even when there is nothing to find.
     for (const QString *secret : { &m_hashKey, &m_passwordHash }) {
         if (!secret->isEmpty() && line.contains(*secret))
             line.replace(*secret, QLatin1String("***"));
     }
+    if (line == text)
+        KeepPlainLine(digest);
     emit NetworkManagerLogSignal(line);
 }
 
@@ -967,7 +1009,7 @@ bool RestAPI::HandleAnswer(const Answer &answer)
     const QString text = BodyText(body);
     Log("Readed to string");
     if (logging)
-        Log("API answer dump:\n" + ApiLogWriter::Excerpt(text));
+        Log("API answer dump:\n" + AnswerExcerpt(text));
 
     // A refused answer that had already arrived whole is still a failure.
     if (answer.error != QNetworkReply::NoError || answer.tooLarge) {
@@ -1175,7 +1217,7 @@ void RestAPI::HandleTeams(const XmlAnswerReader &reader, const QString &text)
         if (Logging())
             Log("CurrentState: GetTeamsState, error to XML parse. maybe no team members. "
                 "replyBuffer: "
-                + ApiLogWriter::Excerpt(text));
+                + AnswerExcerpt(text));
         emit ApiDataError(GetTeamsState, message);
         Log("CurrentState: GetTeamsState ErrorSignal emited");
         return;
@@ -1205,8 +1247,8 @@ void RestAPI::HandleMembers(const XmlAnswerReader &reader)
 {
     Log(QString("CurrentState: GetUsersState for team: %1").arg(m_currentTeamId));
     const QString &text = reader.Text();
-    const QByteArray digest = Digest(QByteArray::fromRawData(
-        reinterpret_cast<const char *>(text.constData()), text.size() * int(sizeof(QChar))));
+    const QByteArray digest = AnswerDigest(
+        reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
     auto known = m_membersRead.constFind(m_currentTeamId);
     const bool same = known != m_membersRead.constEnd() && known->digest == digest;
     // An answer read before had no errors.
@@ -1662,7 +1704,7 @@ bool RestAPI::TakePicture(PictureQueue &queue, PendingPicture &pending, const An
         picture = known.picture;
         return true;
     }
-    const QByteArray digest = Digest(body);
+    const QByteArray digest = AnswerDigest(body);
     known.etag = etag;
     known.lastModified = lastModified;
     if (!known.digest.isEmpty() && known.digest == digest) {
@@ -1711,7 +1753,7 @@ void RestAPI::DecodeAhead(
         if (p.state != state || p.generation != generation || p.stage != Prefetch::Done
             || p.answer.status != 200 || p.answer.body.isEmpty() || p.url == current)
             continue;
-        const QByteArray digest = Digest(p.answer.body);
+        const QByteArray digest = AnswerDigest(p.answer.body);
         if (digest == queue.KnownFor(p.url).digest)
             continue; // unchanged: nothing to decode
         const bool known = std::any_of(m_ahead.cbegin(), m_ahead.cend(), [&](const Ahead &a) {

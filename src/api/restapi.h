@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslError>
 #include <QString>
@@ -285,6 +286,8 @@ private:
     // Member pictures asked for ahead of their turn, at most; more are asked for when fewer than
     // half of them are left.
     static constexpr int PrefetchBatch = 64;
+    // Plain lines kept, at most (a 20-team roster logs about 1500 different ones a refresh).
+    static constexpr int MostPlainLines = 4096;
 
     static int &RequestStallMs();
     void FillEndpoints();
@@ -330,6 +333,12 @@ private:
     // A string literal: nothing in it to mask.
     void Log(const char *text);
     void Log(const QString &text);
+    // Whether the line was logged before and masking left it as it was, with the secrets of now.
+    bool KnownPlainLine(const QPair<quint64, quint64> &digest);
+    void KeepPlainLine(const QPair<quint64, quint64> &digest);
+    // ApiLogWriter::Excerpt(text); the masked part of a long answer that was plain before (the
+    // same answer each minute) is not masked again.
+    QString AnswerExcerpt(const QString &text);
 
     void HandleLogin(const XmlAnswerReader &reader);
     void HandleTeams(const XmlAnswerReader &reader, const QString &text);
@@ -377,6 +386,11 @@ private:
     bool m_loggedIn = false;
     int m_memberId = 0;
     QHash<const char *, QString> m_fixedLines; // the literals logged, each made once
+    // Digests of the lines that masking left as they were; most come again each minute (the
+    // same requests, the same picture addresses). The secrets they were masked for.
+    QSet<QPair<quint64, quint64>> m_plainLines;
+    QString m_plainHashKey;
+    QString m_plainPasswordHash;
     QString m_hashKey;
     QUrl m_profilePictureUrl;
     QUrl m_activityPictureUrl;

@@ -175,7 +175,12 @@ QString ApiLogWriter::Excerpt(const QString &text)
     if (text.size() <= ExcerptSize)
         return text;
     // Masked before the cut, so that a secret across the cut is not left half shown.
-    return Mask(text.left(ExcerptSize + 512)).left(ExcerptSize)
+    return ExcerptOfMasked(text, Mask(text.left(ExcerptMaskedSize)));
+}
+
+QString ApiLogWriter::ExcerptOfMasked(const QString &text, const QString &maskedHead)
+{
+    return maskedHead.left(ExcerptSize)
         + QString("\r\n... (%1 characters in all, the first %2 shown)")
               .arg(text.size())
               .arg(ExcerptSize);

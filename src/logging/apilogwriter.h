@@ -26,5 +26,9 @@ public:
     static constexpr int ExcerptSize = 4096;
     // The text when it is short; else its first ExcerptSize characters, masked, and its length.
     static QString Excerpt(const QString &text);
+    // The characters of a long text that Excerpt() masks (a secret across the cut is masked
+    // whole), and the excerpt made of them once masked.
+    static constexpr int ExcerptMaskedSize = ExcerptSize + 512;
+    static QString ExcerptOfMasked(const QString &text, const QString &maskedHead);
     static QString FilePath();
 };

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Pieces of a log line written straight into a byte buffer, without a QString in between.
 namespace LogBytes {
 
@@ -27,13 +31,33 @@ inline char *PutNumber(char *p, int value, int width)
     return p;
 }
 
+inline char Latin1Byte(ushort c)
+{
+    return c < 0x100 ? char(c) : '?';
+}
+
 // The text as Latin-1, "?" for what Latin-1 lacks (as QString::toLatin1()).
 inline char *PutLatin1(char *p, const QString &text)
 {
     const ushort *data = text.utf16();
     const int size = text.size();
-    for (int i = 0; i < size; ++i)
-        *p++ = data[i] < 0x100 ? char(data[i]) : '?';
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight characters a step; a step with any beyond Latin-1 goes one by one.
+    const __m128i high = _mm_set1_epi16(short(0xff00));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8, p += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(chars, high), zero)) == 0xffff) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(chars, chars));
+        } else {
+            for (int k = 0; k < 8; ++k)
+                p[k] = Latin1Byte(data[i + k]);
+        }
+    }
+#endif
+    for (; i < size; ++i)
+        *p++ = Latin1Byte(data[i]);
     return p;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QLibraryInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -61,6 +62,25 @@ private:
     std::unique_ptr<RestAPI> m_api;
     QStringList m_log;
 
+    static constexpr const char *SuccessBody = "<response><Success>1</Success></response>";
+
+    // Every request answered with body.
+    void Answer(const QByteArray &body)
+    {
+        m_server.setHandler([body](const CannedHttpServer::Request &) {
+            CannedHttpServer::Response r;
+            r.body = body;
+            return r;
+        });
+    }
+
+    // Answer(body) until the returned guard ends, then SuccessBody again.
+    auto AnswerWith(const QByteArray &body)
+    {
+        Answer(body);
+        return qScopeGuard([this] { Answer(SuccessBody); });
+    }
+
     // Waits until the server holds count requests.
     bool waitRequests(int count)
     {
@@ -72,11 +92,7 @@ private slots:
     {
         QVERIFY(m_server.start());
         SettingsProvider::Instance()->SetValue("/service/ApiUrl", m_server.baseUrl());
-        m_server.setHandler([](const CannedHttpServer::Request &) {
-            CannedHttpServer::Response r;
-            r.body = "<response><Success>1</Success></response>";
-            return r;
-        });
+        Answer(SuccessBody);
     }
 
     void init()
@@ -370,6 +386,88 @@ private slots:
         for (const QString &line : qAsConst(m_log)) {
             QVERIFY2(!line.contains(HashKey), qPrintable(line));
             QCOMPARE(ApiLogWriter::Mask(line), line);
+        }
+    }
+
+    // A line logged again comes as it came the first time, unless the secrets changed since:
+    // then it is masked for those of now.
+    void repeatedLinesFollowTheSecrets_data()
+    {
+        QTest::addColumn<bool>("asHashKey"); // the answer's word becomes the hash key, or the
+                                             // password digest
+        QTest::newRow("new hash key") << true;
+        QTest::newRow("new password digest") << false;
+    }
+
+    void repeatedLinesFollowTheSecrets()
+    {
+        QFETCH(bool, asHashKey);
+        const QString word = QStringLiteral("word-that-turns-secret");
+        const auto restore
+            = AnswerWith("<response><About_Title>" + word.toLatin1() + "</About_Title></response>");
+        QSignalSpy answered(m_api.get(), &RestAPI::ApiDataOk);
+        const auto about = [&] {
+            m_log.clear();
+            answered.clear();
+            m_api->GetAbout();
+            return answered.wait(5000) ? m_log : QStringList();
+        };
+        m_api->SetSecurityUserInfo(User());
+        const QStringList first = about();
+        QVERIFY(!first.isEmpty());
+        QVERIFY(first.join('\n').contains(word));
+        QCOMPARE(about(), first);
+
+        RestAPI::SecurityUserInfo info = User();
+        (asHashKey ? info.hashKey : info.passwordHash) = word;
+        m_api->SetSecurityUserInfo(info);
+        const QStringList masked = about();
+        QCOMPARE(masked.size(), first.size());
+        for (int i = 0; i < masked.size(); ++i) {
+            QVERIFY2(!masked.at(i).contains(word), qPrintable(masked.at(i)));
+            QString expected = first.at(i);
+            QCOMPARE(masked.at(i), expected.replace(word, QStringLiteral("***")));
+        }
+    }
+
+    // An answer's dump in the log is the writer's excerpt of it, masked, the first time and
+    // each time the same answer comes again.
+    void answerDumpIsTheMaskedExcerpt_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray filler(5000, 'x');
+        QTest::newRow("short") << QByteArray("<response><About_Title>t</About_Title></response>");
+        QTest::newRow("long") << "<response><About_Title>" + filler + "</About_Title></response>";
+        QTest::newRow("long, a password in the shown part")
+            << "<response><password>pw1</password><About_Title>" + filler
+                + "</About_Title></response>";
+        QTest::newRow("long, a digest across the cut")
+            << "<response><About_Title>" + QByteArray(4070, 'x') + " "
+                + QByteArray(32, 'a') + " " + filler + "</About_Title></response>";
+        QTest::newRow("long, a password after the masked part")
+            << "<response><About_Title>" + filler + "</About_Title><password>pw1</password>"
+                + "</response>";
+    }
+
+    void answerDumpIsTheMaskedExcerpt()
+    {
+        QFETCH(QByteArray, body);
+        const auto restore = AnswerWith(body);
+        m_api->SetSecurityUserInfo(User());
+        const QString expected
+            = "API answer dump:\n" + ApiLogWriter::Excerpt(QString::fromLatin1(body));
+        QSignalSpy answered(m_api.get(), &RestAPI::ApiDataOk);
+        for (int round = 0; round < 3; ++round) {
+            m_log.clear();
+            answered.clear();
+            m_api->GetAbout();
+            QVERIFY(answered.wait(5000));
+            QStringList dumps;
+            for (const QString &line : qAsConst(m_log)) {
+                if (line.startsWith("API answer dump:"))
+                    dumps << line;
+            }
+            QCOMPARE(dumps, QStringList { expected });
         }
     }
 

@@ -82,6 +82,12 @@ private slots:
         QTest::newRow("beyond Latin-1")
             << QByteArray("5 \xe2\x82\xac, \xe6\x97\xa5") << QByteArray("5 ?, ?");
         QTest::newRow("longer than a short line") << QByteArray(3000, 'x') << QByteArray(3000, 'x');
+        // Written eight characters a step: the odd ones at the start, the middle and the end of
+        // a step, and in the rest after the last whole step.
+        QTest::newRow("beyond Latin-1 across steps")
+            << QByteArray("\xe2\x82\xac" "bcdefg" "\xc3\xbf" "hijklm" "\xe6\x97\xa5" "nopqrs"
+                          "\xc3\xb6" "tuvwxyz0123456" "\xe2\x82\xac" "89")
+            << QByteArray("?bcdefg\xffhijklm?nopqrs\xf6tuvwxyz0123456?89");
     }
     void freeTextBytes()
     {
