@@ -221,6 +221,7 @@ struct PngBandWriter::Encoder
 {
     z_stream stream {};
     bool streaming = false;
+    int level = -1; // of the stream
     RowFilter filter = RowFilter::Sub;
     size_t rowBytes = 0; // RGB bytes of a row, without the filter type
     PackRow packSubFiltered = nullptr;
@@ -239,8 +240,15 @@ struct PngBandWriter::Encoder
 
 PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     : m_encoder(std::make_unique<Encoder>())
-    , m_size(size)
 {
+    Restart(size, level, filter);
+}
+
+void PngBandWriter::Restart(const QSize &size, int level, RowFilter filter)
+{
+    m_size = size;
+    m_rowsWritten = 0;
+    m_bytes = QByteArray();
     m_failed = size.isEmpty();
     if (m_failed)
         return;
@@ -257,13 +265,28 @@ PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
         e.trial.assign(e.rowBytes, 0);
     }
     level = qBound(0, level, 9);
-    // A smaller hash table than zlib's default (memory level 8): less to rebuild each time the
-    // window moves on, for 0.1-0.3 % more bytes (bench_capture zlib).
-    if (deflateInit2(&e.stream, level, Z_DEFLATED, -15, MemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-        Fail(e.stream.msg ? e.stream.msg : "zlib did not start");
-        return;
+    if (e.streaming && e.level == level) {
+        // The stream's tables are cleared as a new stream's are.
+        if (deflateReset(&e.stream) != Z_OK) {
+            Fail(e.stream.msg ? e.stream.msg : "zlib did not start");
+            return;
+        }
+    } else {
+        if (e.streaming)
+            deflateEnd(&e.stream);
+        e.stream = z_stream {};
+        e.streaming = false;
+        // A smaller hash table than zlib's default (memory level 8): less to rebuild each time
+        // the window moves on, for 0.1-0.3 % more bytes (bench_capture zlib).
+        if (deflateInit2(&e.stream, level, Z_DEFLATED, -15, MemoryLevel, Z_DEFAULT_STRATEGY)
+            != Z_OK) {
+            Fail(e.stream.msg ? e.stream.msg : "zlib did not start");
+            return;
+        }
+        e.streaming = true;
+        e.level = level;
     }
-    e.streaming = true;
+    e.adler = 1;
 
     QByteArray header(13, '\0');
     qToBigEndian(quint32(size.width()), header.data());
