@@ -18,6 +18,7 @@
 //                                   answer: CPU time and page faults of each capture
 // Prints figures; no assertion.
 
+#include "benchclock.h"
 #include "desktopcapture.h"
 #include "freememory.h"
 #include "pngbandwriter.h"
@@ -35,7 +36,6 @@
 #include <X11/extensions/XShm.h>
 
 #include <sys/ipc.h>
-#include <sys/resource.h>
 #include <sys/shm.h>
 
 #include <zlib.h>
@@ -51,20 +51,8 @@ namespace {
 
 const QSize Desktop(3840, 2160);
 
-double ProcessCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-// CPU time of this thread: the machine may be busy with other work.
-double ThreadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+using BenchClock::ProcessCpuMs;
+using BenchClock::ThreadCpuMs;
 
 // Status lines of /proc/self/status in kB.
 long StatusKb(const char *key)
@@ -386,13 +374,6 @@ int Grab(int level)
     return 0;
 }
 
-long ThreadMinorFaults()
-{
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
-
 int Cycle(int captures)
 {
     std::unique_ptr<DesktopCapture> capture = DesktopCapture::Create();
@@ -402,10 +383,10 @@ int Cycle(int captures)
     for (int i = 0; i < captures; ++i) {
         ReturnFreeMemory();
         const double cpu = ThreadCpuMs();
-        const long faultsBefore = ThreadMinorFaults();
+        const long faultsBefore = BenchClock::MinorFaults(RUSAGE_THREAD);
         DesktopCapture::PngCapture png = capture->GrabDesktopPng(1, QSize(320, 180));
         ms.push_back(ThreadCpuMs() - cpu);
-        faults.push_back(ThreadMinorFaults() - faultsBefore);
+        faults.push_back(BenchClock::MinorFaults(RUSAGE_THREAD) - faultsBefore);
         if (png.png.isEmpty())
             return 1;
         bytes = png.png.size();
