@@ -1,5 +1,7 @@
 #include "previewscaler.h"
 
+#include "freememory.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -154,6 +156,9 @@ void PreviewScaler::Restart(const QSize &source, const QSize &box)
     m_redBlue.assign(size_t(source.width()), 0);
     m_green.assign(size_t(source.width()), 0);
     m_result = QImage(m_target, QImage::Format_RGB32);
+    // Written whole, row by row: its pages are mapped at once.
+    if (!m_result.isNull())
+        MapPagesNow(m_result.constBits(), size_t(m_result.sizeInBytes()), true);
 }
 
 QSize PreviewScaler::PreviewSize(const QSize &source, const QSize &box)
