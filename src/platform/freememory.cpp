@@ -17,7 +17,7 @@ void ReturnFreeMemory()
 #endif
 }
 
-void MapPagesNow(const void *data, size_t bytes, bool forWriting)
+void MapPagesNow(void *data, size_t bytes, bool forWriting)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)
     static const auto pageBytes = uintptr_t(sysconf(_SC_PAGESIZE));

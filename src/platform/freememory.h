@@ -10,4 +10,4 @@ void ReturnFreeMemory();
 // Maps the pages wholly inside [data, data + bytes) in one call, instead of one page fault each
 // at their first touch (a fault costs over 10 us on virtual machines with shadow paging);
 // `forWriting` for pages about to be written. A no-op where the system offers no such call.
-void MapPagesNow(const void *data, size_t bytes, bool forWriting);
+void MapPagesNow(void *data, size_t bytes, bool forWriting);

@@ -1,5 +1,7 @@
 #include "pngbandwriter.h"
 
+#include "freememory.h"
+
 #include <QLoggingCategory>
 #include <QtEndian>
 
@@ -26,6 +28,9 @@ constexpr char EndChunk[] = "\0\0\0\0IEND\xae\x42\x60\x82";
 constexpr int EndChunkBytes = 12;
 
 constexpr int MemoryLevel = 6;
+// zlib writes the file into pages mapped ahead of it: at least this much, and half of what is
+// written so far, so that a large file takes a few calls.
+constexpr qsizetype MapAheadBytes = 32 * 1024;
 // Bytes past a packed row that the packers may write (one 16 byte store from its last pixels).
 constexpr size_t RowSlack = 16;
 
@@ -84,6 +89,22 @@ inline void PackSubFilteredFrom(const QRgb *pixels, int x, int width, uchar *out
 void PackSubFilteredPlain(const QRgb *pixels, int width, uchar *out)
 {
     PackSubFilteredFrom(pixels, 0, width, out);
+}
+
+// zlib's window and tables, written through from the first rows on: their pages are mapped at
+// once.
+voidpf AllocateMapped(voidpf, uInt items, uInt size)
+{
+    const size_t bytes = size_t(items) * size;
+    void *block = std::malloc(bytes);
+    if (block)
+        MapPagesNow(block, bytes, true);
+    return block;
+}
+
+void FreeMapped(voidpf, voidpf block)
+{
+    std::free(block);
 }
 
 uLong Adler32Plain(uLong adler, const uchar *data, size_t length)
@@ -325,6 +346,7 @@ struct PngBandWriter::Encoder
     std::vector<uchar> trial;
     qsizetype dataStart = 0; // offset of the IDAT chunk's length field
     qsizetype used = 0; // bytes of m_bytes written so far
+    qsizetype mapped = 0; // bytes of m_bytes whose pages were mapped ahead of zlib's writes
     uLong crc = 0; // of the IDAT chunk so far
 };
 
@@ -368,6 +390,8 @@ void PngBandWriter::Restart(const QSize &size, int level, RowFilter filter)
         if (e.streaming)
             deflateEnd(&e.stream);
         e.stream = z_stream {};
+        e.stream.zalloc = AllocateMapped;
+        e.stream.zfree = FreeMapped;
         e.streaming = false;
         // A smaller hash table than zlib's default (memory level 8): less to rebuild each time
         // the window moves on, for 0.1-0.3 % more bytes (bench_capture zlib).
@@ -403,6 +427,7 @@ void PngBandWriter::Restart(const QSize &size, int level, RowFilter filter)
     e.adler32 = avx2 ? Adler32Avx2 : ssse3 ? Adler32Ssse3 : Adler32Plain;
     e.crc = crc32(0, reinterpret_cast<const Bytef *>(m_bytes.constData() + e.dataStart + 4), 6);
     e.used = m_bytes.size();
+    e.mapped = e.used;
 }
 
 PngBandWriter::~PngBandWriter()
@@ -433,8 +458,14 @@ bool PngBandWriter::Deflate(int flush)
             m_bytes.resize(int(wanted));
         }
         auto *out = reinterpret_cast<Bytef *>(m_bytes.data() + e.used);
+        if (e.used >= e.mapped) {
+            // The next part of the file's pages in one call, not one fault each.
+            e.mapped = qMin<qsizetype>(
+                m_bytes.size(), e.used + qMax<qsizetype>(MapAheadBytes, e.used / 2));
+            MapPagesNow(out, size_t(e.mapped - e.used), true);
+        }
         e.stream.next_out = out;
-        e.stream.avail_out = uInt(m_bytes.size() - e.used);
+        e.stream.avail_out = uInt(e.mapped - e.used);
         const int result = deflate(&e.stream, flush);
         const auto produced = uInt(e.stream.next_out - out);
         e.crc = crc32(e.crc, out, produced);

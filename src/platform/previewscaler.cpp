@@ -158,7 +158,7 @@ void PreviewScaler::Restart(const QSize &source, const QSize &box)
     m_result = QImage(m_target, QImage::Format_RGB32);
     // Written whole, row by row: its pages are mapped at once.
     if (!m_result.isNull())
-        MapPagesNow(m_result.constBits(), size_t(m_result.sizeInBytes()), true);
+        MapPagesNow(m_result.bits(), size_t(m_result.sizeInBytes()), true);
 }
 
 QSize PreviewScaler::PreviewSize(const QSize &source, const QSize &box)
