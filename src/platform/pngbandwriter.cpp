@@ -28,9 +28,11 @@ constexpr char EndChunk[] = "\0\0\0\0IEND\xae\x42\x60\x82";
 constexpr int EndChunkBytes = 12;
 
 constexpr int MemoryLevel = 6;
-// zlib writes the file into pages mapped ahead of it: at least this much, and half of what is
-// written so far, so that a large file takes a few calls.
-constexpr qsizetype MapAheadBytes = 32 * 1024;
+// zlib writes the file into pages mapped ahead of it: half of what is written so far, so that a
+// large file takes a few calls, within these bounds (the upper one keeps the pages mapped and
+// not written at the end few).
+constexpr qsizetype MinMapAheadBytes = 32 * 1024;
+constexpr qsizetype MaxMapAheadBytes = 1024 * 1024;
 // Bytes past a packed row that the packers may write (one 16 byte store from its last pixels).
 constexpr size_t RowSlack = 16;
 
@@ -460,8 +462,8 @@ bool PngBandWriter::Deflate(int flush)
         auto *out = reinterpret_cast<Bytef *>(m_bytes.data() + e.used);
         if (e.used >= e.mapped) {
             // The next part of the file's pages in one call, not one fault each.
-            e.mapped = qMin<qsizetype>(
-                m_bytes.size(), e.used + qMax<qsizetype>(MapAheadBytes, e.used / 2));
+            e.mapped = qMin<qsizetype>(m_bytes.size(),
+                e.used + qBound(MinMapAheadBytes, e.used / 2, MaxMapAheadBytes));
             MapPagesNow(out, size_t(e.mapped - e.used), true);
         }
         e.stream.next_out = out;
