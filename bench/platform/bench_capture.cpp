@@ -15,7 +15,9 @@
 //                                   the toolkit's PNG writer (the former path), for comparison
 //   bench_capture cycle [captures]  captures through one kept back end, the free heap given
 //                                   back in between as the client does after each roster
-//                                   answer: CPU time and page faults of each capture
+//                                   answer: CPU time and page faults of each capture (as
+//                                   getrusage counts them: pages mapped ahead in one call
+//                                   count too; perf stat -e page-faults counts traps only)
 // Prints figures; no assertion.
 
 #include "benchclock.h"
