@@ -13,9 +13,16 @@
 //                                   then the grab alone (bands to a sink that keeps nothing)
 //   bench_capture grab-whole        a whole grab through a new connection and segment, then
 //                                   the toolkit's PNG writer (the former path), for comparison
+//   bench_capture cycle [captures]  captures through one kept back end, the free heap given
+//                                   back in between as the client does after each roster
+//                                   answer: CPU time and page faults of each capture (as
+//                                   getrusage counts them: pages mapped ahead in one call
+//                                   count too; perf stat -e page-faults counts traps only)
 // Prints figures; no assertion.
 
+#include "benchclock.h"
 #include "desktopcapture.h"
+#include "freememory.h"
 #include "pngbandwriter.h"
 #include "previewscaler.h"
 
@@ -46,20 +53,8 @@ namespace {
 
 const QSize Desktop(3840, 2160);
 
-double ProcessCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-// CPU time of this thread: the machine may be busy with other work.
-double ThreadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+using BenchClock::ProcessCpuMs;
+using BenchClock::ThreadCpuMs;
 
 // Status lines of /proc/self/status in kB.
 long StatusKb(const char *key)
@@ -381,6 +376,38 @@ int Grab(int level)
     return 0;
 }
 
+int Cycle(int captures)
+{
+    std::unique_ptr<DesktopCapture> capture = DesktopCapture::Create();
+    std::vector<double> ms;
+    std::vector<long> faults;
+    int bytes = 0;
+    for (int i = 0; i < captures; ++i) {
+        ReturnFreeMemory();
+        const double cpu = ThreadCpuMs();
+        const long faultsBefore = BenchClock::MinorFaults(RUSAGE_THREAD);
+        DesktopCapture::PngCapture png = capture->GrabDesktopPng(1, QSize(320, 180));
+        ms.push_back(ThreadCpuMs() - cpu);
+        faults.push_back(BenchClock::MinorFaults(RUSAGE_THREAD) - faultsBefore);
+        if (png.png.isEmpty())
+            return 1;
+        bytes = png.png.size();
+    }
+    std::printf("capture | CPU ms | page faults\n");
+    for (size_t i = 0; i < ms.size(); ++i)
+        std::printf("%zu | %.2f | %ld\n", i + 1, ms[i], faults[i]);
+    if (ms.size() > 2) {
+        std::vector<double> later(ms.begin() + 1, ms.end());
+        std::vector<long> laterFaults(faults.begin() + 1, faults.end());
+        std::sort(later.begin(), later.end());
+        std::sort(laterFaults.begin(), laterFaults.end());
+        std::printf("after the first: CPU ms min %.2f median %.2f; page faults median %ld; "
+                    "%d bytes\n",
+            later.front(), later[later.size() / 2], laterFaults[laterFaults.size() / 2], bytes);
+    }
+    return 0;
+}
+
 // The former path: a connection and a whole-desktop segment per grab, then the toolkit's writer.
 int GrabWhole()
 {
@@ -453,8 +480,10 @@ int main(int argc, char *argv[])
         return Grab(argc > 2 ? std::atoi(argv[2]) : 1);
     if (mode == "grab-whole")
         return GrabWhole();
+    if (mode == "cycle")
+        return Cycle(argc > 2 ? qMax(1, std::atoi(argv[2])) : 10);
     std::fprintf(stderr,
         "usage: bench_capture levels | zlib | parts [runs] | paint photo|flat | grab [level] | "
-        "grab-whole\n");
+        "grab-whole | cycle [captures]\n");
     return 2;
 }

@@ -1,5 +1,6 @@
 #include "picturedecoder.h"
 
+#include "intervals.h"
 #include "knownimagereader.h"
 #include "picturecache.h"
 
@@ -14,6 +15,21 @@ struct Decoding
     RosterPicture picture;
     QImage image;
 };
+
+// One decoding thread, kept between the roster's refreshes and the activity pictures' loads
+// (the global pool's threads end after 30 s idle, so each load would start one again). It
+// waits without waking while there is nothing to decode.
+class DecodingThread : public QThreadPool
+{
+public:
+    DecodingThread()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(Intervals::ActivityPictures + Intervals::RosterRefresh / 2);
+    }
+};
+
+Q_GLOBAL_STATIC(DecodingThread, decodingThread)
 
 } // namespace
 
@@ -47,7 +63,7 @@ void PictureDecoder::Start(const QList<Job> &jobs)
     if (jobs.isEmpty())
         return;
     std::shared_ptr<Return> back = m_return;
-    QThreadPool::globalInstance()->start([back, jobs] {
+    decodingThread()->start([back, jobs] {
         QList<QPair<int, Decoding>> results;
         for (const Job &job : jobs) {
             Decoding result;

@@ -3,11 +3,26 @@
 #include "pngbandwriter.h"
 #include "previewscaler.h"
 
+#include <mutex>
+
 namespace {
 
 constexpr int DefaultBandRows = 64;
 
 } // namespace
+
+struct DesktopCapture::Encoders
+{
+    std::mutex mutex; // one encoding at a time
+    PngBandWriter writer { QSize(), 0 };
+    PreviewScaler scaler { QSize(), QSize() };
+};
+
+DesktopCapture::DesktopCapture()
+    : m_encoders(std::make_unique<Encoders>())
+{ }
+
+DesktopCapture::~DesktopCapture() = default;
 
 bool DesktopCapture::GrabDesktopBands(const BandSink &sink)
 {
@@ -29,14 +44,17 @@ bool DesktopCapture::GrabDesktopBands(const BandSink &sink)
 
 DesktopCapture::PngCapture DesktopCapture::GrabDesktopPng(int level, const QSize &previewBox)
 {
-    std::unique_ptr<PngBandWriter> writer;
-    std::unique_ptr<PreviewScaler> scaler;
+    std::lock_guard<std::mutex> lock(m_encoders->mutex);
+    PngBandWriter &writer = m_encoders->writer;
+    PreviewScaler &scaler = m_encoders->scaler;
+    bool started = false;
     QSize desktop;
     const bool grabbed = GrabDesktopBands([&](const QImage &rows, int top, const QSize &size) {
-        if (!writer) {
+        if (!started) {
+            started = true;
             desktop = size;
-            writer = std::make_unique<PngBandWriter>(size, level);
-            scaler = std::make_unique<PreviewScaler>(size, previewBox);
+            writer.Restart(size, level);
+            scaler.Restart(size, previewBox);
         }
         if (size != desktop || rows.width() != size.width())
             return false; // the desktop changed size half way
@@ -47,19 +65,21 @@ DesktopCapture::PngCapture DesktopCapture::GrabDesktopPng(int level, const QSize
         // Row by row to both, so that each row is read from memory once.
         for (int y = 0; y < band.height(); ++y) {
             const auto *pixels = reinterpret_cast<const QRgb *>(band.constScanLine(y));
-            scaler->AddRow(pixels, top + y);
-            if (!writer->AddRow(pixels))
+            scaler.AddRow(pixels, top + y);
+            if (!writer.AddRow(pixels))
                 return false;
         }
         return true;
     });
     PngCapture capture;
-    if (!grabbed || !writer)
-        return capture;
-    capture.png = writer->Finish();
-    if (capture.png.isEmpty())
-        return capture;
-    capture.preview = scaler->Result();
-    capture.size = desktop;
+    if (grabbed && started)
+        capture.png = writer.Finish();
+    if (!capture.png.isEmpty()) {
+        capture.preview = scaler.Result();
+        capture.size = desktop;
+    }
+    // Nothing of this picture stays behind but the buffers.
+    writer.Restart(QSize(), level);
+    scaler.Restart(QSize(), QSize());
     return capture;
 }

@@ -1,5 +1,7 @@
 #include "pngbandwriter.h"
 
+#include "freememory.h"
+
 #include <QLoggingCategory>
 #include <QtEndian>
 
@@ -26,6 +28,11 @@ constexpr char EndChunk[] = "\0\0\0\0IEND\xae\x42\x60\x82";
 constexpr int EndChunkBytes = 12;
 
 constexpr int MemoryLevel = 6;
+// zlib writes the file into pages mapped ahead of it: half of what is written so far, so that a
+// large file takes a few calls, within these bounds (the upper one keeps the pages mapped and
+// not written at the end few).
+constexpr qsizetype MinMapAheadBytes = 32 * 1024;
+constexpr qsizetype MaxMapAheadBytes = 1024 * 1024;
 // Bytes past a packed row that the packers may write (one 16 byte store from its last pixels).
 constexpr size_t RowSlack = 16;
 
@@ -86,6 +93,22 @@ void PackSubFilteredPlain(const QRgb *pixels, int width, uchar *out)
     PackSubFilteredFrom(pixels, 0, width, out);
 }
 
+// zlib's window and tables, written through from the first rows on: their pages are mapped at
+// once.
+voidpf AllocateMapped(voidpf, uInt items, uInt size)
+{
+    const size_t bytes = size_t(items) * size;
+    void *block = std::malloc(bytes);
+    if (block)
+        MapPagesNow(block, bytes, true);
+    return block;
+}
+
+void FreeMapped(voidpf, voidpf block)
+{
+    std::free(block);
+}
+
 uLong Adler32Plain(uLong adler, const uchar *data, size_t length)
 {
     return adler32_z(adler, data, length);
@@ -112,15 +135,42 @@ __attribute__((target("ssse3"))) void PackSubFilteredSsse3(
     PackSubFilteredFrom(pixels, x, width, out);
 }
 
-// zlib's checksum of the uncompressed bytes (Adler-32), 16 bytes a step: sums of the bytes and
-// of the bytes weighted by their distance to the end of the step, folded in every 5536 bytes
-// before a 32 bit sum could overflow.
+// The Adler-32 sums of the SIMD forms below, which take a block of bytes in steps of a few
+// bytes each and fold it in here before a 32 bit lane could overflow (every 5552 bytes at most).
+struct AdlerSums
+{
+    explicit AdlerSums(uLong adler)
+        : a(adler & 0xffff)
+        , b(adler >> 16)
+    { }
+
+    // A block of `n` bytes, `step` a step; per lane: sums of its bytes, of those sums before each
+    // step, and of its bytes weighted by their distance to the end of their step.
+    template<size_t Lanes>
+    void Fold(size_t n, size_t step, const quint32 (&lanes)[3][Lanes])
+    {
+        constexpr quint32 Modulus = 65521;
+        quint64 bytes = 0, before = 0, weighted = 0;
+        for (size_t lane = 0; lane < Lanes; ++lane) {
+            bytes += lanes[0][lane];
+            before += lanes[1][lane];
+            weighted += lanes[2][lane];
+        }
+        b = (b + a * n + step * before + weighted) % Modulus;
+        a = (a + bytes) % Modulus;
+    }
+
+    uLong Value() const { return uLong(b << 16 | a); }
+
+    quint64 a;
+    quint64 b;
+};
+
+// zlib's checksum of the uncompressed bytes (Adler-32), 16 bytes a step.
 __attribute__((target("ssse3"))) uLong Adler32Ssse3(uLong adler, const uchar *data, size_t length)
 {
-    constexpr quint32 Modulus = 65521;
     constexpr size_t Block = 5552 / 16 * 16;
-    quint64 a = adler & 0xffff;
-    quint64 b = adler >> 16;
+    AdlerSums adlerSums(adler);
     const __m128i weights = _mm_setr_epi8(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
     const __m128i ones = _mm_set1_epi16(1);
     const __m128i zero = _mm_setzero_si128();
@@ -140,26 +190,89 @@ __attribute__((target("ssse3"))) uLong Adler32Ssse3(uLong adler, const uchar *da
         _mm_store_si128(reinterpret_cast<__m128i *>(lanes[0]), sums);
         _mm_store_si128(reinterpret_cast<__m128i *>(lanes[1]), sumsBefore);
         _mm_store_si128(reinterpret_cast<__m128i *>(lanes[2]), weighted);
-        const quint64 bytesSum = quint64(lanes[0][0]) + lanes[0][2];
-        const quint64 before = quint64(lanes[1][0]) + lanes[1][2];
-        const quint64 weightedSum = quint64(lanes[2][0]) + lanes[2][1] + lanes[2][2] + lanes[2][3];
-        b = (b + a * n + 16 * before + weightedSum) % Modulus;
-        a = (a + bytesSum) % Modulus;
+        adlerSums.Fold(n, 16, lanes);
         data += n;
         length -= n;
     }
-    return adler32(uLong(b << 16 | a), data, uInt(length));
+    return adler32(adlerSums.Value(), data, uInt(length));
+}
+
+// As PackSubFilteredSsse3, eight pixels a step: the pixel before each is read from memory.
+// Ends with the upper register halves cleared, which the SSE code after it would pay for.
+__attribute__((target("avx2"))) void PackSubFilteredAvx2(
+    const QRgb *pixels, int width, uchar *out)
+{
+    const __m256i toRgb = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+        2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i oneOn = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+    int x = 0;
+    for (; x + 8 <= width; x += 8, out += 24) {
+        const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + x));
+        const __m256i before = x > 0
+            ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + x - 1))
+            : _mm256_blend_epi32(_mm256_permutevar8x32_epi32(eight, oneOn),
+                _mm256_setzero_si256(), 0x01);
+        const __m256i rgb = _mm256_shuffle_epi8(_mm256_sub_epi8(eight, before), toRgb);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(rgb));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 12), _mm256_extracti128_si256(rgb, 1));
+    }
+    _mm256_zeroupper();
+    PackSubFilteredFrom(pixels, x, width, out);
+}
+
+// As Adler32Ssse3, 32 bytes a step.
+__attribute__((target("avx2"))) uLong Adler32Avx2(uLong adler, const uchar *data, size_t length)
+{
+    constexpr size_t Block = 5552 / 32 * 32;
+    AdlerSums adlerSums(adler);
+    const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20,
+        19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i zero = _mm256_setzero_si256();
+    while (length >= 32) {
+        const size_t n = qMin(length, Block) & ~size_t(31);
+        __m256i sums = zero; // of the bytes so far (four 64 bit quarters)
+        __m256i sumsBefore = zero; // of `sums` before each step
+        __m256i weighted = zero;
+        for (size_t i = 0; i < n; i += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
+            sumsBefore = _mm256_add_epi32(sumsBefore, sums);
+            sums = _mm256_add_epi32(sums, _mm256_sad_epu8(bytes, zero));
+            weighted = _mm256_add_epi32(
+                weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+        }
+        alignas(32) quint32 lanes[3][8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[0]), sums);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[1]), sumsBefore);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[2]), weighted);
+        adlerSums.Fold(n, 32, lanes);
+        data += n;
+        length -= n;
+    }
+    _mm256_zeroupper();
+    return Adler32Ssse3(adlerSums.Value(), data, length);
 }
 #else
 // Elsewhere the plain forms serve.
 constexpr PackRow PackSubFilteredSsse3 = PackSubFilteredPlain;
 constexpr Checksum Adler32Ssse3 = Adler32Plain;
+constexpr PackRow PackSubFilteredAvx2 = PackSubFilteredPlain;
+constexpr Checksum Adler32Avx2 = Adler32Plain;
 #endif
 
 bool HasSsse3()
 {
 #if defined(__x86_64__) || defined(__i386__)
     return __builtin_cpu_supports("ssse3");
+#else
+    return false;
+#endif
+}
+
+bool HasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
 #else
     return false;
 #endif
@@ -221,6 +334,7 @@ struct PngBandWriter::Encoder
 {
     z_stream stream {};
     bool streaming = false;
+    int level = -1; // of the stream
     RowFilter filter = RowFilter::Sub;
     size_t rowBytes = 0; // RGB bytes of a row, without the filter type
     PackRow packSubFiltered = nullptr;
@@ -234,13 +348,21 @@ struct PngBandWriter::Encoder
     std::vector<uchar> trial;
     qsizetype dataStart = 0; // offset of the IDAT chunk's length field
     qsizetype used = 0; // bytes of m_bytes written so far
+    qsizetype mapped = 0; // bytes of m_bytes whose pages were mapped ahead of zlib's writes
     uLong crc = 0; // of the IDAT chunk so far
 };
 
 PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     : m_encoder(std::make_unique<Encoder>())
-    , m_size(size)
 {
+    Restart(size, level, filter);
+}
+
+void PngBandWriter::Restart(const QSize &size, int level, RowFilter filter)
+{
+    m_size = size;
+    m_rowsWritten = 0;
+    m_bytes = QByteArray();
     m_failed = size.isEmpty();
     if (m_failed)
         return;
@@ -248,7 +370,10 @@ PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     e.filter = filter;
     e.rowBytes = size_t(size.width()) * 3;
     const bool ssse3 = HasSsse3();
-    e.packSubFiltered = ssse3 ? PackSubFilteredSsse3 : PackSubFilteredPlain;
+    const bool avx2 = ssse3 && HasAvx2();
+    e.packSubFiltered = avx2 ? PackSubFilteredAvx2
+        : ssse3              ? PackSubFilteredSsse3
+                             : PackSubFilteredPlain;
     e.row.assign(1 + e.rowBytes + RowSlack, 0);
     e.row[0] = filter == RowFilter::Sub ? Sub : None;
     if (filter == RowFilter::Adaptive) {
@@ -257,13 +382,30 @@ PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
         e.trial.assign(e.rowBytes, 0);
     }
     level = qBound(0, level, 9);
-    // A smaller hash table than zlib's default (memory level 8): less to rebuild each time the
-    // window moves on, for 0.1-0.3 % more bytes (bench_capture zlib).
-    if (deflateInit2(&e.stream, level, Z_DEFLATED, -15, MemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-        Fail(e.stream.msg ? e.stream.msg : "zlib did not start");
-        return;
+    if (e.streaming && e.level == level) {
+        // The stream's tables are cleared as a new stream's are.
+        if (deflateReset(&e.stream) != Z_OK) {
+            Fail(e.stream.msg ? e.stream.msg : "zlib did not start");
+            return;
+        }
+    } else {
+        if (e.streaming)
+            deflateEnd(&e.stream);
+        e.stream = z_stream {};
+        e.stream.zalloc = AllocateMapped;
+        e.stream.zfree = FreeMapped;
+        e.streaming = false;
+        // A smaller hash table than zlib's default (memory level 8): less to rebuild each time
+        // the window moves on, for 0.1-0.3 % more bytes (bench_capture zlib).
+        if (deflateInit2(&e.stream, level, Z_DEFLATED, -15, MemoryLevel, Z_DEFAULT_STRATEGY)
+            != Z_OK) {
+            Fail(e.stream.msg ? e.stream.msg : "zlib did not start");
+            return;
+        }
+        e.streaming = true;
+        e.level = level;
     }
-    e.streaming = true;
+    e.adler = 1;
 
     QByteArray header(13, '\0');
     qToBigEndian(quint32(size.width()), header.data());
@@ -284,9 +426,10 @@ PngBandWriter::PngBandWriter(const QSize &size, int level, RowFilter filter)
     int zlibHeader = 0x7800 | effort << 6;
     zlibHeader += 31 - zlibHeader % 31;
     AppendBigEndian16(&m_bytes, quint16(zlibHeader));
-    e.adler32 = ssse3 ? Adler32Ssse3 : Adler32Plain;
+    e.adler32 = avx2 ? Adler32Avx2 : ssse3 ? Adler32Ssse3 : Adler32Plain;
     e.crc = crc32(0, reinterpret_cast<const Bytef *>(m_bytes.constData() + e.dataStart + 4), 6);
     e.used = m_bytes.size();
+    e.mapped = e.used;
 }
 
 PngBandWriter::~PngBandWriter()
@@ -317,8 +460,14 @@ bool PngBandWriter::Deflate(int flush)
             m_bytes.resize(int(wanted));
         }
         auto *out = reinterpret_cast<Bytef *>(m_bytes.data() + e.used);
+        if (e.used >= e.mapped) {
+            // The next part of the file's pages in one call, not one fault each.
+            e.mapped = qMin<qsizetype>(m_bytes.size(),
+                e.used + qBound(MinMapAheadBytes, e.used / 2, MaxMapAheadBytes));
+            MapPagesNow(out, size_t(e.mapped - e.used), true);
+        }
         e.stream.next_out = out;
-        e.stream.avail_out = uInt(m_bytes.size() - e.used);
+        e.stream.avail_out = uInt(e.mapped - e.used);
         const int result = deflate(&e.stream, flush);
         const auto produced = uInt(e.stream.next_out - out);
         e.crc = crc32(e.crc, out, produced);

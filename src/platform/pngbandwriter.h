@@ -26,6 +26,10 @@ public:
     bool AddRow(const QRgb *pixels);
     // The whole file, without spare capacity; empty unless every row was written.
     QByteArray Finish();
+    // Drops what was written and starts a new file as the constructor does, keeping the zlib
+    // stream and the row buffers: the same bytes as a new writer, without allocating and
+    // touching them again. An empty size only lets go of the file's bytes.
+    void Restart(const QSize &size, int level, RowFilter filter = RowFilter::Sub);
 
 private:
     struct Encoder;

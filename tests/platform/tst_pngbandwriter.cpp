@@ -55,6 +55,28 @@ class TestPngBandWriter : public QObject
         return image.convertToFormat(QImage::Format_ARGB32);
     }
 
+    // Smooth ramps across the picture, or noise in every channel.
+    static QImage Filled(const QSize &size, const QString &kind)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        QRandomGenerator random(9);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                if (kind.startsWith("white"))
+                    line[x] = x == 0 && y == 0 && kind == "white but one" ? qRgb(254, 254, 254)
+                                                                         : qRgb(255, 255, 255);
+                else if (kind == "noise")
+                    line[x] = random.generate();
+                else
+                    line[x] = qRgb(x * 255 / qMax(1, size.width() - 1),
+                        y * 255 / qMax(1, size.height() - 1),
+                        (x + y) * 255 / qMax(1, size.width() + size.height() - 2));
+            }
+        }
+        return image;
+    }
+
     static QImage Rgb(const QImage &image) { return image.convertToFormat(QImage::Format_RGB888); }
 
     // Decoded by libpng itself, apart from the toolkit's reader; null when it refuses the file.
@@ -247,43 +269,156 @@ private slots:
 
     // Each preview pixel against the mean worked out pixel by pixel, with runs of source
     // columns of unequal length, and bands that split preview rows.
-    // Each preview pixel against the mean worked out pixel by pixel, with runs of source
-    // columns of unequal length, and bands that split preview rows.
     void previewMatchesPlainMeans_data()
     {
         QTest::addColumn<QSize>("source");
         QTest::addColumn<QSize>("box");
         QTest::addColumn<int>("bandRows");
-        QTest::addColumn<bool>("white");
+        QTest::addColumn<QString>("picture");
 
-        QTest::newRow("uneven runs") << QSize(10, 7) << QSize(3, 3) << 2 << false;
-        QTest::newRow("odd ratio") << QSize(333, 101) << QSize(160, 90) << 64 << false;
-        QTest::newRow("fits already") << QSize(7, 5) << QSize(100, 100) << 3 << false;
-        QTest::newRow("one column") << QSize(1, 9) << QSize(4, 4) << 1 << false;
-        QTest::newRow("desktop") << QSize(1920, 1080) << QSize(320, 180) << 136 << false;
+        QTest::newRow("uneven runs") << QSize(10, 7) << QSize(3, 3) << 2 << "pattern";
+        QTest::newRow("odd ratio") << QSize(333, 101) << QSize(160, 90) << 64 << "pattern";
+        QTest::newRow("odd ratio, noise") << QSize(333, 101) << QSize(160, 90) << 7 << "noise";
+        QTest::newRow("odd ratio, gradient")
+            << QSize(1001, 603) << QSize(320, 180) << 136 << "gradient";
+        QTest::newRow("fits already") << QSize(7, 5) << QSize(100, 100) << 3 << "pattern";
+        QTest::newRow("one column") << QSize(1, 9) << QSize(4, 4) << 1 << "pattern";
+        QTest::newRow("narrower than a step") << QSize(3, 40) << QSize(2, 20) << 5 << "noise";
+        QTest::newRow("desktop") << QSize(1920, 1080) << QSize(320, 180) << 136 << "pattern";
+        QTest::newRow("desktop, noise") << QSize(1920, 1080) << QSize(320, 180) << 136 << "noise";
         // More source rows per preview row than one word per column can sum.
-        QTest::newRow("many rows of white") << QSize(5, 600) << QSize(4, 2) << 64 << true;
-        QTest::newRow("many rows") << QSize(6, 1200) << QSize(4, 2) << 100 << false;
+        QTest::newRow("many rows of white") << QSize(5, 600) << QSize(4, 2) << 64 << "white";
+        QTest::newRow("many rows of white but one")
+            << QSize(5, 600) << QSize(4, 2) << 64 << "white but one";
+        QTest::newRow("many rows") << QSize(6, 1200) << QSize(4, 2) << 100 << "pattern";
+        // Thousands of source pixels per preview pixel: the means of sums past the exact
+        // reciprocal, at and just below whole values.
+        QTest::newRow("large blocks of white") << QSize(90, 900) << QSize(2, 2) << 64 << "white";
+        QTest::newRow("large blocks of white but one")
+            << QSize(90, 900) << QSize(2, 2) << 64 << "white but one";
+        QTest::newRow("large blocks of noise") << QSize(90, 900) << QSize(2, 2) << 64 << "noise";
+        QTest::newRow("blocks at the exact limit of white but one")
+            << QSize(4103, 1) << QSize(1, 1) << 1 << "white but one";
     }
     void previewMatchesPlainMeans()
     {
         QFETCH(QSize, source);
         QFETCH(QSize, box);
         QFETCH(int, bandRows);
-        QFETCH(bool, white);
+        QFETCH(QString, picture);
 
-        QImage picture = Pattern(source, QImage::Format_RGB32);
-        if (white)
-            picture.fill(Qt::white);
+        const QImage image
+            = picture == "pattern" ? Pattern(source, QImage::Format_RGB32) : Filled(source, picture);
         PreviewScaler scaler(source, box);
         for (int top = 0; top < source.height(); top += bandRows)
-            scaler.AddRows(picture.copy(0, top, source.width(), bandRows), top);
+            scaler.AddRows(image.copy(0, top, source.width(), bandRows), top);
         const QImage preview = scaler.Result();
         const QSize size = PreviewScaler::PreviewSize(source, box);
         QCOMPARE(preview.size(), size);
         int uncovered = 0;
-        QCOMPARE(preview, PlainMeans(picture, size, &uncovered));
+        QCOMPARE(preview, PlainMeans(image, size, &uncovered));
         QCOMPARE(uncovered, 0);
+        // Handed over: nothing is kept for a second call.
+        QVERIFY(scaler.Result().isNull());
+    }
+
+    // A writer and a scaler started again give what new ones give, whatever the last picture
+    // left in them: a level, size or filter of its own, or rows missing.
+    void restartedEncodersMatchNewOnes_data()
+    {
+        QTest::addColumn<QSize>("firstSize");
+        QTest::addColumn<int>("firstLevel");
+        QTest::addColumn<bool>("firstFinished");
+        QTest::addColumn<bool>("firstAdaptive");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("level");
+
+        QTest::newRow("same size and level")
+            << QSize(300, 200) << 1 << true << false << QSize(300, 200) << 1;
+        QTest::newRow("other level") << QSize(300, 200) << 6 << true << false << QSize(300, 200)
+                                     << 1;
+        QTest::newRow("larger") << QSize(40, 30) << 1 << true << false << QSize(333, 101) << 1;
+        QTest::newRow("smaller") << QSize(333, 101) << 1 << true << false << QSize(7, 3) << 1;
+        QTest::newRow("after rows missing")
+            << QSize(300, 200) << 1 << false << false << QSize(300, 200) << 1;
+        QTest::newRow("after every filter")
+            << QSize(64, 40) << 1 << true << true << QSize(64, 40) << 1;
+        QTest::newRow("after an empty picture")
+            << QSize(0, 5) << 1 << false << false << QSize(64, 40) << 1;
+    }
+    void restartedEncodersMatchNewOnes()
+    {
+        QFETCH(QSize, firstSize);
+        QFETCH(int, firstLevel);
+        QFETCH(bool, firstFinished);
+        QFETCH(bool, firstAdaptive);
+        QFETCH(QSize, size);
+        QFETCH(int, level);
+
+        using Filter = PngBandWriter::RowFilter;
+        PngBandWriter writer(firstSize, firstLevel, firstAdaptive ? Filter::Adaptive : Filter::Sub);
+        PreviewScaler scaler(firstSize, QSize(160, 90));
+        if (!firstSize.isEmpty()) {
+            const QImage first = Filled(firstSize, "noise");
+            const int rows = firstFinished ? firstSize.height() : firstSize.height() / 2;
+            QVERIFY(writer.AddRows(first.copy(0, 0, firstSize.width(), rows)));
+            scaler.AddRows(first.copy(0, 0, firstSize.width(), rows), 0);
+            if (firstFinished) {
+                QVERIFY(!writer.Finish().isEmpty());
+                QVERIFY(!scaler.Result().isNull());
+            }
+        }
+
+        const QImage picture = Varied(size);
+        writer.Restart(size, level);
+        scaler.Restart(size, QSize(160, 90));
+        PngBandWriter fresh(size, level);
+        PreviewScaler freshScaler(size, QSize(160, 90));
+        for (int top = 0; top < size.height(); top += 64) {
+            const QImage band = picture.copy(0, top, size.width(), qMin(64, size.height() - top));
+            QVERIFY(writer.AddRows(band));
+            QVERIFY(fresh.AddRows(band));
+            scaler.AddRows(band, top);
+            freshScaler.AddRows(band, top);
+        }
+        const QByteArray png = writer.Finish();
+        QCOMPARE(png, fresh.Finish());
+        QCOMPARE(Rgb(QImage::fromData(png, "PNG")), Rgb(picture));
+        QCOMPARE(scaler.Result(), freshScaler.Result());
+    }
+
+    // One back end, one capture after another: each comes back whole, also after one that
+    // broke off or a change of the desktop's size.
+    void capturesInARowComeBackWhole()
+    {
+        FakeDesktopCapture capture;
+        const struct
+        {
+            QSize size;
+            FakeDesktopCapture::Failure failure;
+        } captures[] = { { QSize(300, 130), FakeDesktopCapture::Failure::None },
+            { QSize(300, 130), FakeDesktopCapture::Failure::BrokenOff },
+            { QSize(300, 130), FakeDesktopCapture::Failure::None },
+            { QSize(333, 70), FakeDesktopCapture::Failure::None },
+            { QSize(333, 70), FakeDesktopCapture::Failure::NoPicture },
+            { QSize(64, 200), FakeDesktopCapture::Failure::None } };
+        int seed = 0;
+        for (const auto &entry : captures) {
+            QImage desktop = Pattern(entry.size, QImage::Format_RGB32);
+            desktop.setPixel(0, 0, qRgb(++seed, 0, 0)); // no two alike
+            capture.SetDesktop(desktop);
+            capture.SetFailure(entry.failure);
+            const DesktopCapture::PngCapture png = capture.GrabDesktopPng(1, QSize(160, 90));
+            if (entry.failure != FakeDesktopCapture::Failure::None) {
+                QVERIFY(png.png.isEmpty());
+                QVERIFY(png.preview.isNull());
+                continue;
+            }
+            QCOMPARE(png.size, entry.size);
+            QCOMPARE(Rgb(QImage::fromData(png.png, "PNG")), Rgb(desktop));
+            const QSize previewSize = PreviewScaler::PreviewSize(entry.size, QSize(160, 90));
+            QCOMPARE(png.preview, PlainMeans(desktop, previewSize));
+        }
     }
 
     void previewIsTheMeanOfWhatItCovers()

@@ -1,5 +1,6 @@
 #include "linuxdesktopcapture.h"
 
+#include "freememory.h"
 #include "largeimage.h"
 #include "x11connection.h"
 
@@ -137,6 +138,9 @@ bool LinuxDesktopCapture::EnsureSegment(int width, int rows)
         if (segment->info.shmaddr != reinterpret_cast<char *>(-1)) {
             segment->image->data = segment->info.shmaddr;
             segment->info.readOnly = False;
+            // Every band is read through all of it: its pages are mapped at once.
+            MapPagesNow(segment->info.shmaddr,
+                size_t(segment->image->bytes_per_line) * size_t(rows), false);
             m_connection->TakeError();
             attached = XShmAttach(display, &segment->info) && m_connection->TakeError() == 0;
             if (!attached)
