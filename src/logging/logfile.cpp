@@ -1,6 +1,5 @@
 #include "logfile.h"
 
-#include "intervals.h"
 #include "settingsprovider.h"
 
 #include <QCoreApplication>
@@ -55,8 +54,8 @@ LogFile::LogFile()
 {
     InstallCrashFlush();
     m_timer.setSingleShot(true);
+    // Qt's default type keeps writes at least 0.95 s apart; whole-second rounding would not.
     m_timer.setInterval(FlushMs);
-    m_timer.setTimerType(Intervals::TimerType(FlushMs));
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Flush(); });
     if (QCoreApplication *app = QCoreApplication::instance())
         if (m_timer.thread() != app->thread())
